@@ -1,0 +1,185 @@
+#include "Run.h"
+
+#include "platform/Codepage.h"
+#include "platform/FileIo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <cstdlib>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvel {
+namespace {
+
+struct Staged {
+    std::size_t index;
+    std::string source; // resolved path
+    PendingFile file;
+};
+
+void fail(RunResult& result, std::size_t index, std::exception_ptr error)
+{
+    if (!result.error || index < result.failedIndex) {
+        result.error = std::move(error);
+        result.failedIndex = index;
+    }
+}
+
+// Flushes every file system that holds a staged temporary: one call for the whole batch
+// instead of one per file.
+void syncFileSystems(const std::vector<Staged>& batch)
+{
+    std::set<dev_t> done;
+    for (const Staged& s : batch) {
+        const std::string dir = dirName(s.file.temp());
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throwErrno(errno);
+        struct stat st;
+        const bool known = ::fstat(fd, &st) == 0 && !done.insert(st.st_dev).second;
+        const int rc = known ? 0 : ::syncfs(fd);
+        const int err = errno;
+        ::close(fd);
+        if (rc != 0)
+            throwErrno(err);
+    }
+}
+
+// Makes the batch durable, puts each destination in place and then deletes the sources.
+// Stops at the first item that fails; the items before it are complete.
+void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options)
+{
+    if (batch.empty())
+        return;
+    try {
+        syncFileSystems(batch);
+    } catch (...) {
+        fail(result, batch.front().index, std::current_exception());
+        batch.clear();
+        return;
+    }
+    std::size_t committed = 0;
+    std::set<std::string> dirs;
+    for (; committed < batch.size(); ++committed) {
+        try {
+            dirs.insert(dirName(batch[committed].file.dest()));
+            batch[committed].file.commit();
+        } catch (...) {
+            fail(result, batch[committed].index, std::current_exception());
+            break;
+        }
+    }
+    try {
+        for (const std::string& dir : dirs)
+            syncDirectory(dir);
+    } catch (...) {
+        fail(result, batch.front().index, std::current_exception());
+        batch.clear();
+        return;
+    }
+    for (std::size_t k = 0; k < committed; ++k) {
+        if (!options.keepSources && ::unlink(batch[k].source.c_str()) != 0) {
+            const int err = errno;
+            const std::string text = "Nie można usunąć pliku „" + displayName(batch[k].source).toStdString() +
+                                     "”: " + ioErrorText(ioCodeFromErrno(err)) +
+                                     ". Zaszyfrowany i źródłowy plik pozostały";
+            fail(result, batch[k].index, std::make_exception_ptr(IoError(ioCodeFromErrno(err), text)));
+            break;
+        }
+        ++result.done;
+    }
+    batch.clear(); // discards temporaries that were not committed
+}
+
+// What names a file whatever the spelling of its path: the inode when it exists, else the
+// real directory and the name.
+std::string identity(const std::string& path)
+{
+    const std::string resolved = resolvePath(path);
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) == 0)
+        return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    char* real = ::realpath(dirName(resolved).c_str(), nullptr);
+    std::string dir = real ? real : dirName(resolved);
+    std::free(real);
+    return joinPath(dir, baseName(resolved));
+}
+
+} // namespace
+
+bool RunResult::cancelled() const
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Cancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
+                        RunObserver* observer)
+{
+    RunResult result;
+    std::vector<Staged> batch;
+    std::set<std::string> touched; // every source and destination the batch holds
+    std::uint64_t batchBytes = 0;
+    TransformOptions transform;
+    transform.openSourceForWriting = options.openSourceForWriting;
+    transform.replaceExisting = options.replaceExisting;
+    transform.syncNow = false;
+
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const RunItem& item = items[i];
+        try {
+            if (observer) {
+                observer->fileStarted(i);
+                if (observer->cancelRequested())
+                    throw Cancelled();
+            }
+            if (!item.refusal.empty())
+                throw Error(item.refusal);
+            if (options.archiveFirst)
+                setArchiveOnly(item.source);
+            // A file the batch already reads or writes: finish the batch first, so this item
+            // sees the files as a one-by-one run would.
+            const std::string sourceId = identity(item.source);
+            const std::string destId = identity(item.dest);
+            if (touched.count(sourceId) || touched.count(destId)) {
+                commitBatch(batch, result, options);
+                touched.clear();
+                batchBytes = 0;
+                if (result.error)
+                    return result;
+            }
+            std::string source = resolvePath(item.source);
+            PendingFile file = transformToTemporary(item.source, item.dest, key, transform, observer);
+            struct stat st;
+            if (::stat(file.temp().c_str(), &st) == 0)
+                batchBytes += static_cast<std::uint64_t>(st.st_size);
+            batch.push_back({i, std::move(source), std::move(file)});
+            touched.insert(sourceId);
+            touched.insert(destId);
+        } catch (...) {
+            fail(result, i, std::current_exception());
+            commitBatch(batch, result, options);
+            return result;
+        }
+        if (batch.size() >= options.batchFiles || batchBytes >= options.batchBytes) {
+            commitBatch(batch, result, options);
+            touched.clear();
+            batchBytes = 0;
+            if (result.error)
+                return result;
+        }
+    }
+    commitBatch(batch, result, options);
+    return result;
+}
+
+} // namespace morvel

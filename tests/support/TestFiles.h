@@ -1,0 +1,33 @@
+// Test helpers: a temporary folder and whole-file reads and writes.
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace morvel::test {
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const;
+
+private:
+    QTemporaryDir dir_;
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool exists(const std::string& path);
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> listDir(const std::string& dir);
+// Deterministic pseudo-random bytes.
+std::string randomBytes(std::size_t n, unsigned seed = 1);
+void makeReadOnly(const std::string& path);
+unsigned modeOf(const std::string& path);
+
+} // namespace morvel::test
