@@ -1,14 +1,12 @@
 // Start-up: the application object, the main window and the event loop.
+#include "Application.h"
 #include "Unit1.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Morvel"));
+    TApplication app(argc, argv);
     Form1 = new TForm1;
-    Form1->setAttribute(Qt::WA_DeleteOnClose);
     Form1->show();
-    return app.exec();
+    const int status = app.exec();
+    return status;
 }

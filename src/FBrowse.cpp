@@ -1,0 +1,14 @@
+#include "FBrowse.h"
+
+#include "platform/Dialogs.h"
+
+TFolderBrowse::TFolderBrowse(QObject* owner) : QObject(owner) {}
+
+bool TFolderBrowse::Execute(QWidget* owner)
+{
+    const auto chosen = morvel::dialogs().chooseDirectory(owner, Title, Directory);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    Directory = *chosen;
+    return true;
+}

@@ -1,0 +1,42 @@
+// Every modal dialog and message box of the program, behind one interface that tests replace.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class QDialog;
+
+namespace morvel {
+
+// A file dialog's filter text ("description|pattern|...") and the entry last confirmed.
+struct FileDialogState {
+    QString filter;
+    int filterIndex = 0;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The plain message box: no icon, one OK, captioned with the application's title.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // The error box: critical icon, one OK, captioned with the application's title.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // The folder chooser; nothing when cancelled.
+    virtual std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) = 0;
+    // Open and save dialogs returning a full path; nothing when cancelled.
+    virtual std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) = 0;
+    virtual std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) = 0;
+    // Opens a file with the program the desktop associates with it.
+    virtual bool openWithDesktop(const QString& path) = 0;
+    // Shows a dialog modally until it closes; returns its result.
+    virtual int execModal(QDialog& dialog) = 0;
+};
+
+// The dialogs in use: the real ones unless a test installed its own.
+Dialogs& dialogs();
+// Installs `d` (not owned); nullptr restores the real dialogs.
+void setDialogs(Dialogs* d);
+
+} // namespace morvel

@@ -1,0 +1,45 @@
+// The progress window of a long run: file, count, bytes, speed, time left, and "Anuluj".
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace morvel {
+
+class ProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProgressDialog(QWidget* parent = nullptr);
+
+    void update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
+                std::uint64_t bytesTotal);
+    // Shown once the user asked to stop and the run is winding down.
+    void showCancelling();
+
+signals:
+    void cancelRequested();
+
+protected:
+    void reject() override; // Esc, the close button and "Anuluj" all cancel the run
+
+private:
+    QLabel* file_;
+    QLabel* count_;
+    QLabel* bytes_;
+    QLabel* speed_;
+    QLabel* left_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+    QElapsedTimer clock_;
+};
+
+// "1,5 MiB" and the like, with a Polish decimal comma.
+QString formatBytes(std::uint64_t bytes);
+// "1:05" or "1:02:03".
+QString formatDuration(std::int64_t seconds);
+
+} // namespace morvel

@@ -1,0 +1,158 @@
+#include "RunWorker.h"
+
+#include "Codepage.h"
+#include "ProgressDialog.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+
+namespace morvel {
+namespace {
+
+std::atomic<long long> gThrottleMs{0};
+bool gRunning = false;
+
+// What the worker tells the window; read by the window's timer.
+struct Shared {
+    std::atomic<std::size_t> index{0};
+    std::atomic<std::uint64_t> bytesDone{0};
+    std::atomic<std::uint64_t> bytesTotal{0};
+    std::atomic<bool> cancel{false};
+};
+
+class Observer final : public RunObserver {
+public:
+    Observer(Shared& shared, QObject* context, std::function<void(std::size_t)> started)
+        : shared_(shared)
+        , context_(context)
+        , started_(std::move(started))
+    {
+    }
+    void fileStarted(std::size_t index) override
+    {
+        shared_.index = index;
+        QMetaObject::invokeMethod(context_, [f = started_, index] { f(index); }, Qt::QueuedConnection);
+    }
+    void bytesDone(std::uint64_t bytes) override
+    {
+        shared_.bytesDone += bytes;
+        if (const long long ms = gThrottleMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    bool cancelRequested() override { return shared_.cancel.load(); }
+
+private:
+    Shared& shared_;
+    QObject* context_;
+    std::function<void(std::size_t)> started_;
+};
+
+// Swallows the user's input to every window but the progress window while a run works.
+class InputBlocker final : public QObject {
+public:
+    explicit InputBlocker(QWidget* allowed) : allowed_(allowed) {}
+    QPointer<QWidget> allowed_;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (allowed_ && widget && (widget == allowed_ || allowed_->isAncestorOf(widget)))
+            return false;
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+};
+
+} // namespace
+
+bool runInProgress()
+{
+    return gRunning;
+}
+
+RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key,
+                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
+{
+    Shared shared;
+    RunResult result;
+    QObject context;
+    Observer observer(shared, &context, fileStarted);
+    std::uint64_t total = 0;
+    for (const RunItem& item : items) {
+        struct stat st;
+        if (::stat(item.source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            total += static_cast<std::uint64_t>(st.st_size);
+    }
+    shared.bytesTotal = total;
+
+    QThread* worker = QThread::create([&] { result = runTransforms(items, key, options, &observer); });
+    ProgressDialog* progress = nullptr;
+    InputBlocker blocker(nullptr);
+    qApp->installEventFilter(&blocker);
+    gRunning = true;
+
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    QTimer tick;
+    QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
+        progress = new ProgressDialog(window);
+        blocker.allowed_ = progress;
+        QObject::connect(progress, &ProgressDialog::cancelRequested, &loop, [&] { shared.cancel = true; });
+        progress->show();
+        tick.start(100);
+    });
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const std::size_t i = std::min(shared.index.load(), items.empty() ? 0 : items.size() - 1);
+        progress->update(items.empty() ? QString() : displayName(items[i].source), i, items.size(),
+                         shared.bytesDone.load(), shared.bytesTotal.load());
+    });
+    showTimer.start(500);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    tick.stop();
+    showTimer.stop();
+    delete progress;
+    gRunning = false;
+    qApp->removeEventFilter(&blocker);
+    // The worker's last notices were posted before it finished; deliver them now.
+    QCoreApplication::sendPostedEvents(&context);
+    return result;
+}
+
+namespace testing {
+void setThrottle(std::chrono::milliseconds delay)
+{
+    gThrottleMs = delay.count();
+}
+} // namespace testing
+
+} // namespace morvel

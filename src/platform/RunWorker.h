@@ -1,0 +1,28 @@
+// Runs the file work of an encryption or decryption run on a worker thread while the window
+// keeps painting; shows a progress window when the run lasts, and lets the user cancel.
+#pragma once
+
+#include "cipher/Run.h"
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace morvel {
+
+// Blocks until the run ends and returns its result. `fileStarted` is called on the calling
+// thread, in order, as each item begins. No input reaches the window meanwhile.
+RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key,
+                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted);
+
+// True while a run is in progress.
+bool runInProgress();
+
+namespace testing {
+// Test seam: slows every block of the worker by `delay`, so a test can see a run in progress.
+void setThrottle(std::chrono::milliseconds delay);
+} // namespace testing
+
+} // namespace morvel
