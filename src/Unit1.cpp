@@ -397,8 +397,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             auto* key = static_cast<QKeyEvent*>(event);
             int code = key->key();
             FormKeyDown(this, code, key->modifiers());
-            if (code == 0)
-                return true;
             if (watched == FileLb && (code == Qt::Key_Return || code == Qt::Key_Enter)) {
                 char ch = 13;
                 guarded(this, [&] { FileLbKeyPress(FileLb, ch); });

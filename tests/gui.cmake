@@ -1,3 +1,5 @@
-morvel_test(test_window GUI
-    SOURCES test_window.cpp support/ScriptedDialogs.cpp support/WindowFixture.cpp
-    LIBS morvel_ui)
+add_library(morvel_window_fixture STATIC support/ScriptedDialogs.cpp support/WindowFixture.cpp)
+target_link_libraries(morvel_window_fixture PUBLIC morvel_ui morvel_test_support Qt6::Test)
+
+morvel_test(test_window GUI SOURCES test_window.cpp LIBS morvel_window_fixture)
+morvel_test(test_runs GUI SOURCES test_runs.cpp LIBS morvel_window_fixture)
