@@ -20,14 +20,12 @@ namespace {
 
 class Field : public WindowTest {
 protected:
-    std::string sub(const std::string& name)
-    {
+    std::string sub(const std::string& name) {
         const std::string path = work / name;
         ::mkdir(path.c_str(), 0755);
         return path;
     }
-    void choose(const std::string& dir)
-    {
+    void choose(const std::string& dir) {
         dialogs.directories.push_back(QString::fromStdString(dir));
         form->mnuDirectory->trigger();
     }
@@ -36,8 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(Field, ChoosingADirectoryListsItAndMakesItCurrent)
-{
+TEST_F(Field, ChoosingADirectoryListsItAndMakesItCurrent) {
     const std::string one = sub("one"), two = sub("two");
     writeFile(one + "/x.txt", "x");
     writeFile(two + "/y.txt", "y");
@@ -60,13 +57,12 @@ TEST_F(Field, ChoosingADirectoryListsItAndMakesItCurrent)
     EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{".secret", "ro", "y.txt"}))
         << "hidden and read-only files, never folders";
     choose(two);
-    EXPECT_EQ(dialogs.preselected, (QStringList{QString(), QString(), QString::fromStdString(one),
-                                                QString::fromStdString(two)}))
+    EXPECT_EQ(dialogs.preselected,
+              (QStringList{QString(), QString(), QString::fromStdString(one), QString::fromStdString(two)}))
         << "each opening offers the folder chosen last";
 }
 
-TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList)
-{
+TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList) {
     const std::string gone = sub("gone");
     writeFile(gone + "/f", "f");
     createWindow();
@@ -79,8 +75,7 @@ TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList)
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Invalid filename.")});
 }
 
-TEST_F(Field, DoubleClickAndEnterAddTheUpperCasedPathOnce)
-{
+TEST_F(Field, DoubleClickAndEnterAddTheUpperCasedPathOnce) {
     writeFile(work / "b.txt", "b");
     writeFile(work / "a.txt", "a");
     createWindow();
@@ -101,8 +96,7 @@ TEST_F(Field, DoubleClickAndEnterAddTheUpperCasedPathOnce)
     EXPECT_TRUE(form->ListBox->item(1)->isSelected());
 }
 
-TEST_F(Field, AddAllReplacesTheFieldWithBareNames)
-{
+TEST_F(Field, AddAllReplacesTheFieldWithBareNames) {
     writeFile(work / "żółw.txt", "t");
     writeFile(work / "report.txt", "r");
     createWindow();
@@ -122,20 +116,18 @@ TEST_F(Field, AddAllReplacesTheFieldWithBareNames)
     EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
 }
 
-TEST_F(Field, TheFieldSortsAsAPolishReaderExpects)
-{
+TEST_F(Field, TheFieldSortsAsAPolishReaderExpects) {
     for (const char* n : {"zeta", "łódź", "lato", "ala", "źródło", "żaba", "ćma", "cel", "ąb", "b"})
         writeFile(work / n, n);
     createWindow();
     click(form->BitDodaj);
-    EXPECT_EQ(fieldTexts(), (QStringList{QStringLiteral("ALA"), QStringLiteral("ąB"), QStringLiteral("B"),
-                                         QStringLiteral("CEL"), QStringLiteral("ćMA"), QStringLiteral("LATO"),
-                                         QStringLiteral("łóDź"), QStringLiteral("ZETA"), QStringLiteral("źRóDłO"),
-                                         QStringLiteral("żABA")}));
+    EXPECT_EQ(fieldTexts(),
+              (QStringList{QStringLiteral("ALA"), QStringLiteral("ąB"), QStringLiteral("B"), QStringLiteral("CEL"),
+                           QStringLiteral("ćMA"), QStringLiteral("LATO"), QStringLiteral("łóDź"),
+                           QStringLiteral("ZETA"), QStringLiteral("źRóDłO"), QStringLiteral("żABA")}));
 }
 
-TEST_F(Field, WithdrawSelectsTheNextEntryOrTheNewLast)
-{
+TEST_F(Field, WithdrawSelectsTheNextEntryOrTheNewLast) {
     for (const char* n : {"a", "b", "c", "d"})
         writeFile(work / n, n);
     createWindow();
@@ -162,8 +154,7 @@ TEST_F(Field, WithdrawSelectsTheNextEntryOrTheNewLast)
     EXPECT_EQ(form->bitSzyfruj->isEnabled(), encrypt) << "withdraw leaves the buttons alone";
 }
 
-TEST_F(Field, ClearEmptiesTheFieldAndDisablesBoth)
-{
+TEST_F(Field, ClearEmptiesTheFieldAndDisablesBoth) {
     writeFile(work / "a", "a");
     createWindow();
     click(form->BitDodaj);
@@ -173,14 +164,17 @@ TEST_F(Field, ClearEmptiesTheFieldAndDisablesBoth)
     EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
 }
 
-TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton)
-{
+TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton) {
     const struct {
         std::vector<const char*> files;
         bool decrypt;
     } cases[] = {
-        {{"a.txt.zak", "b.txt"}, true}, {{"a.txt", "b.txt.zak"}, false}, {{"a.zakx"}, false},
-        {{"a.za"}, false},              {{"a.ZAK"}, true},               {{"noext"}, false},
+        {{"a.txt.zak", "b.txt"}, true},
+        {{"a.txt", "b.txt.zak"}, false},
+        {{"a.zakx"}, false},
+        {{"a.za"}, false},
+        {{"a.ZAK"}, true},
+        {{"noext"}, false},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -203,8 +197,7 @@ TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton)
     EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
 }
 
-TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile)
-{
+TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile) {
     writeFile(work / "doc.txt", "d");
     writeFile(work / "gone.txt", "g");
     createWindow();
@@ -216,8 +209,7 @@ TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile)
     EXPECT_EQ(dialogs.opened.size(), 1);
 }
 
-TEST_F(Field, APressOnASelectedFileKeepsTheSelection)
-{
+TEST_F(Field, APressOnASelectedFileKeepsTheSelection) {
     for (const char* n : {"a", "b", "c"})
         writeFile(work / n, n);
     createWindow();
@@ -231,8 +223,7 @@ TEST_F(Field, APressOnASelectedFileKeepsTheSelection)
     EXPECT_EQ(form->FileLb->currentFilePath(), work / "b");
 }
 
-TEST_F(Field, TheWholeCycleFromTheWindow)
-{
+TEST_F(Field, TheWholeCycleFromTheWindow) {
     const std::string dir = sub("docs");
     writeFile(dir + "/report.txt", "roczne sprawozdanie");
     writeFile(dir + "/żółw.txt", "żółw");

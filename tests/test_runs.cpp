@@ -17,8 +17,7 @@ using namespace morvel::test;
 
 namespace {
 
-std::string xored(std::string s, const std::string& pw)
-{
+std::string xored(std::string s, const std::string& pw) {
     for (std::size_t k = 0; k < s.size(); ++k)
         s[k] = static_cast<char>(s[k] ^ pw[(k % 4) % pw.size()]);
     return s;
@@ -27,8 +26,7 @@ std::string xored(std::string s, const std::string& pw)
 class Runs : public WindowTest {
 protected:
     void addAll() { click(form->BitDodaj); }
-    QString completion(const char* first, int n) const
-    {
+    QString completion(const char* first, int n) const {
         return QString::fromUtf8(first) + QString::number(n) + QStringLiteral("   plików w katalogu: \r\n\r\n") +
                QString::fromStdString(work.path());
     }
@@ -36,8 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(Runs, EncryptThenDecryptRestoresEveryFile)
-{
+TEST_F(Runs, EncryptThenDecryptRestoresEveryFile) {
     writeFile(work / "report.txt", "quarterly figures");
     writeFile(work / "readonly.txt", "locked");
     ::chmod((work / "readonly.txt").c_str(), 0444);
@@ -51,8 +48,7 @@ TEST_F(Runs, EncryptThenDecryptRestoresEveryFile)
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0], completion("Zakończono kodowanie  ", 3));
-    EXPECT_EQ(listDir(work.path()),
-              (std::vector<std::string>{"READONLY.TXT.zak", "REPORT.TXT.zak", "ZZ.ZAK.zak"}));
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"READONLY.TXT.zak", "REPORT.TXT.zak", "ZZ.ZAK.zak"}));
     const std::string pw = "Has\xB3o";
     EXPECT_EQ(readFile(work / "REPORT.TXT.zak"), xored("quarterly figures", pw));
     EXPECT_EQ(readFile(work / "ZZ.ZAK.zak"), xored("already once", pw)) << "a .zak entry is transformed again";
@@ -75,8 +71,7 @@ TEST_F(Runs, EncryptThenDecryptRestoresEveryFile)
     EXPECT_EQ(readFile(work / "ZZ.ZAK"), "already once");
 }
 
-TEST_F(Runs, TheCompletionMessageOfOneFile)
-{
+TEST_F(Runs, TheCompletionMessageOfOneFile) {
     writeFile(work / "one.txt", "1");
     createWindow();
     doubleClickFileItem("one.txt");
@@ -87,8 +82,7 @@ TEST_F(Runs, TheCompletionMessageOfOneFile)
     EXPECT_EQ(readFile(work / "ONE.TXT.zak"), xored("1", "uzo"));
 }
 
-TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries)
-{
+TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries) {
     writeFile(work / "a.txt", "a");
     createWindow();
     form->bitSzyfruj->setEnabled(true);
@@ -103,8 +97,7 @@ TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState)
-{
+TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState) {
     for (const char* n : {"a1", "a2", "a3", "a4", "a5"})
         writeFile(work / n, n);
     createWindow();
@@ -115,7 +108,8 @@ TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState)
     ASSERT_EQ(form->Edit1->text(), QStringLiteral("secret"));
     click(form->bitSzyfruj);
 
-    ASSERT_EQ(dialogs.errors, QStringList{QStringLiteral("File not found.")}) << dialogs.messages.join(u'|').toStdString();
+    ASSERT_EQ(dialogs.errors, QStringList{QStringLiteral("File not found.")})
+        << dialogs.messages.join(u'|').toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"A1.zak", "A2.zak", "a4", "a5"}));
     EXPECT_EQ(form->ListBox->count(), 5);
@@ -129,8 +123,7 @@ TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused)
-{
+TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused) {
     writeFile(work / "abc", "short name");
     createWindow();
     addAll(); // the bare name ABC: dropping four characters leaves nothing
@@ -152,8 +145,7 @@ TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused)
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"abc", "data", "data.zak"}));
 }
 
-TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched)
-{
+TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched) {
     writeFile(work / "a.txt", "a");
     createWindow();
     addAll();
@@ -166,8 +158,7 @@ TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched)
     EXPECT_TRUE(form->bitSzyfruj->isEnabled());
 }
 
-TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources)
-{
+TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources) {
     writeFile(work / "private.txt", "mine");
     ::chmod((work / "private.txt").c_str(), 0600);
     createWindow();
@@ -176,8 +167,7 @@ TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources)
     EXPECT_EQ(modeOf(work / "PRIVATE.TXT.zak"), 0600u);
 }
 
-TEST_F(Runs, AccessKeysStartTheRun)
-{
+TEST_F(Runs, AccessKeysStartTheRun) {
     writeFile(work / "k.txt", "k");
     createWindow();
     addAll();

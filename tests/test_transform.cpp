@@ -13,16 +13,14 @@ using namespace morvel::test;
 namespace {
 
 // The rule in its plainest form: byte k XOR password byte ((k mod 4) mod L) + 1.
-std::string expected(const std::string& plain, const std::string& pw)
-{
+std::string expected(const std::string& plain, const std::string& pw) {
     std::string out = plain;
     for (std::size_t k = 0; k < out.size(); ++k)
         out[k] = static_cast<char>(out[k] ^ pw[(k % 4) % pw.size()]);
     return out;
 }
 
-int codeOf(const std::function<void()>& f)
-{
+int codeOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const IoError& e) {
@@ -39,9 +37,8 @@ protected:
 
 } // namespace
 
-TEST_F(TransformTest, FollowsTheRuleForEveryLengthAndPassword)
-{
-    const QString passwords[] = {QStringLiteral("k"), QStringLiteral("ab"), QStringLiteral("xyz"),
+TEST_F(TransformTest, FollowsTheRuleForEveryLengthAndPassword) {
+    const QString passwords[] = {QStringLiteral("k"),    QStringLiteral("ab"),    QStringLiteral("xyz"),
                                  QStringLiteral("żółw"), QStringLiteral("Hasło"), QStringLiteral("uzo")};
     std::vector<std::size_t> lengths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, kTransformBlock + 3, 3 * kTransformBlock - 1};
     for (const QString& password : passwords) {
@@ -58,8 +55,7 @@ TEST_F(TransformTest, FollowsTheRuleForEveryLengthAndPassword)
     }
 }
 
-TEST(KeyPattern, RepeatsEveryFourBytesWhateverTheLength)
-{
+TEST(KeyPattern, RepeatsEveryFourBytesWhateverTheLength) {
     const struct {
         const char* password;
         const char* pattern;
@@ -76,19 +72,18 @@ TEST(KeyPattern, RepeatsEveryFourBytesWhateverTheLength)
     }
 }
 
-TEST(KeyPattern, OffsetsThatAreNotAMultipleOfFourLineUp)
-{
+TEST(KeyPattern, OffsetsThatAreNotAMultipleOfFourLineUp) {
     const Key key("wxyz");
     std::string whole = randomBytes(101);
     std::string pieces = whole;
     key.apply(reinterpret_cast<std::uint8_t*>(whole.data()), whole.size(), 0);
     for (std::size_t at = 0; at < pieces.size(); at += 7)
-        key.apply(reinterpret_cast<std::uint8_t*>(pieces.data() + at), std::min<std::size_t>(7, pieces.size() - at), at);
+        key.apply(reinterpret_cast<std::uint8_t*>(pieces.data() + at), std::min<std::size_t>(7, pieces.size() - at),
+                  at);
     EXPECT_EQ(whole, pieces);
 }
 
-TEST(Password, CharactersWithoutAWindows1250ByteAreRefused)
-{
+TEST(Password, CharactersWithoutAWindows1250ByteAreRefused) {
     EXPECT_EQ(passwordBytes(QStringLiteral("Ł")), "\xA3");
     try {
         passwordBytes(QStringLiteral("密码"));
@@ -98,8 +93,7 @@ TEST(Password, CharactersWithoutAWindows1250ByteAreRefused)
     }
 }
 
-TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling)
-{
+TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling) {
     writeFile(dir / "a.txt", "new contents");
     writeFile(dir / "a.txt.zak", "old");
     transformFile(dir / "A.TXT", dir / "A.TXT.zak", Key("k"));
@@ -107,8 +101,7 @@ TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling)
     EXPECT_EQ(readFile(dir / "a.txt.zak"), expected("new contents", "k"));
 }
 
-TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact)
-{
+TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact) {
     const std::string plain = randomBytes(3 * kTransformBlock + 5);
     writeFile(dir / "src", plain);
     writeFile(dir / "dst", "previous");
@@ -120,8 +113,7 @@ TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact)
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"dst", "src"})) << "no temporary left behind";
 }
 
-TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten)
-{
+TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten) {
     writeFile(dir / "src", "data");
     writeFile(dir / "ro", "read-only");
     makeReadOnly(dir / "ro");
@@ -144,8 +136,7 @@ TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten)
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"exists", "hard", "ro", "src"}));
 }
 
-TEST_F(TransformTest, TheDestinationIsNeverMoreOpenThanTheSource)
-{
+TEST_F(TransformTest, TheDestinationIsNeverMoreOpenThanTheSource) {
     writeFile(dir / "private", "secret");
     ::chmod((dir / "private").c_str(), 0600);
     transformFile(dir / "private", dir / "private.zak", Key("p"));
@@ -158,8 +149,7 @@ TEST_F(TransformTest, TheDestinationIsNeverMoreOpenThanTheSource)
     EXPECT_EQ(modeOf(dir / "ro.zak"), 0440u);
 }
 
-TEST_F(TransformTest, CancelStopsAndRemovesTheTemporary)
-{
+TEST_F(TransformTest, CancelStopsAndRemovesTheTemporary) {
     struct CancelAfterFirstBlock : TransformObserver {
         int blocks = 0;
         void bytesDone(std::uint64_t) override { ++blocks; }

@@ -21,8 +21,7 @@ using namespace morvel::test;
 
 namespace {
 
-std::string xored(std::string s, const std::string& pw)
-{
+std::string xored(std::string s, const std::string& pw) {
     for (std::size_t k = 0; k < s.size(); ++k)
         s[k] = static_cast<char>(s[k] ^ pw[(k % 4) % pw.size()]);
     return s;
@@ -32,8 +31,7 @@ class MainWindow : public WindowTest {};
 
 } // namespace
 
-TEST_F(MainWindow, StartsInItsInitialState)
-{
+TEST_F(MainWindow, StartsInItsInitialState) {
     writeFile(work / "b.txt", "b");
     writeFile(work / "a.txt", "a");
     writeFile(work / ".hidden", "h");
@@ -56,8 +54,7 @@ TEST_F(MainWindow, StartsInItsInitialState)
     EXPECT_EQ(currentDir(), work.path());
 }
 
-TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem)
-{
+TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
     createWindow();
     const struct {
         QWidget* w;
@@ -85,8 +82,7 @@ TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem)
     EXPECT_EQ(form->Label1->font().pixelSize(), 13);
 }
 
-TEST_F(MainWindow, MenuHasItsCaptionsAndF1)
-{
+TEST_F(MainWindow, MenuHasItsCaptionsAndF1) {
     createWindow();
     const struct {
         QAction* a;
@@ -117,8 +113,7 @@ TEST_F(MainWindow, MenuHasItsCaptionsAndF1)
     EXPECT_EQ(top[3], form->mnuExit);
 }
 
-TEST_F(MainWindow, TabVisitsTheControlsInOrderSkippingDisabledButtons)
-{
+TEST_F(MainWindow, TabVisitsTheControlsInOrderSkippingDisabledButtons) {
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -129,15 +124,14 @@ TEST_F(MainWindow, TabVisitsTheControlsInOrderSkippingDisabledButtons)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     const std::vector<QString> expected = {
-        QStringLiteral("FileLb"),     QStringLiteral("ListBox"),      QStringLiteral("BitWymazuj"),
-        QStringLiteral("BitDodaj"),   QStringLiteral("BitWycofaj"),   QStringLiteral("Edit1"),
+        QStringLiteral("FileLb"),       QStringLiteral("ListBox"),    QStringLiteral("BitWymazuj"),
+        QStringLiteral("BitDodaj"),     QStringLiteral("BitWycofaj"), QStringLiteral("Edit1"),
         QStringLiteral("RadioButton1"), QStringLiteral("FileLb"),
     };
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier)
-{
+TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier) {
     const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
     for (const auto mod : mods) {
         createWindow();
@@ -149,16 +143,14 @@ TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier)
     QTRY_VERIFY(form.isNull());
 }
 
-TEST_F(MainWindow, ExitClosesWithoutAQuestion)
-{
+TEST_F(MainWindow, ExitClosesWithoutAQuestion) {
     createWindow();
     form->mnuExit->trigger();
     QTRY_VERIFY(form.isNull());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(MainWindow, SplitterClosesAndReopensTheFileList)
-{
+TEST_F(MainWindow, SplitterClosesAndReopensTheFileList) {
     createWindow();
     QSplitterHandle* handle = form->Splitter1->handle(1);
     auto drag = [&](int dx) {

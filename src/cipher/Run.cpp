@@ -4,8 +4,8 @@
 #include "platform/FileIo.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +19,7 @@ struct Staged {
     PendingFile file;
 };
 
-void fail(RunResult& result, std::size_t index, std::exception_ptr error)
-{
+void fail(RunResult& result, std::size_t index, std::exception_ptr error) {
     if (!result.error || index < result.failedIndex) {
         result.error = std::move(error);
         result.failedIndex = index;
@@ -29,8 +28,7 @@ void fail(RunResult& result, std::size_t index, std::exception_ptr error)
 
 // Flushes every file system that holds a staged temporary: one call for the whole batch
 // instead of one per file.
-void syncFileSystems(const std::vector<Staged>& batch)
-{
+void syncFileSystems(const std::vector<Staged>& batch) {
     std::set<dev_t> done;
     for (const Staged& s : batch) {
         const std::string dir = dirName(s.file.temp());
@@ -49,8 +47,7 @@ void syncFileSystems(const std::vector<Staged>& batch)
 
 // Makes the batch durable, puts each destination in place and then deletes the sources.
 // Stops at the first item that fails; the items before it are complete.
-void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options)
-{
+void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options) {
     if (batch.empty())
         return;
     try {
@@ -95,8 +92,7 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
 
 // What names a file whatever the spelling of its path: the inode when it exists, else the
 // real directory and the name.
-std::string identity(const std::string& path)
-{
+std::string identity(const std::string& path) {
     const std::string resolved = resolvePath(path);
     struct stat st;
     if (::stat(resolved.c_str(), &st) == 0)
@@ -109,8 +105,7 @@ std::string identity(const std::string& path)
 
 } // namespace
 
-bool RunResult::cancelled() const
-{
+bool RunResult::cancelled() const {
     if (!error)
         return false;
     try {
@@ -123,8 +118,7 @@ bool RunResult::cancelled() const
 }
 
 RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
-                        RunObserver* observer)
-{
+                        RunObserver* observer) {
     RunResult result;
     std::vector<Staged> batch;
     std::set<std::string> touched; // every source and destination the batch holds

@@ -33,8 +33,8 @@ public:
 };
 
 struct RunResult {
-    std::size_t done = 0;       // items complete (destination durable, source deleted)
-    std::exception_ptr error;   // set when the run stopped early
+    std::size_t done = 0;        // items complete (destination durable, source deleted)
+    std::exception_ptr error;    // set when the run stopped early
     std::size_t failedIndex = 0; // the item it stopped at
     bool cancelled() const;
 };

@@ -8,65 +8,71 @@
 #include <QUrl>
 
 namespace morvel {
-namespace {
 
-// "Description|*.*|Other|*.TXT" → Qt's "Description (*.*)" list; patterns keep their text.
-QStringList qtFilters(const QString& filter)
-{
+QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                   QLatin1Char(')');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            // "*.*" means every name, also one without a dot; other patterns stay as written.
+            if (p.trimmed() == QStringLiteral("*.*"))
+                p = QStringLiteral("*");
+        }
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
     return out;
 }
 
-std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode)
-{
+namespace {
+
+std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::AnyFile : QFileDialog::AnyFile);
+    // A typed name that does not exist is accepted: the commands test existence themselves.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, false);
+    // The descriptions already show their patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setSizeGripEnabled(true);
-    const QStringList filters = qtFilters(state.filter);
+    const QStringList filters = qtNameFilters(state.filter);
     dialog.setNameFilters(filters);
     if (state.filterIndex >= 0 && state.filterIndex < filters.size())
         dialog.selectNameFilter(filters[state.filterIndex]);
-    dialog.setFilter(dialog.filter() | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    // Patterns match without regard to case; hidden and system files are listed too.
+    dialog.setFilter((dialog.filter() | QDir::Hidden | QDir::System) & ~QDir::CaseSensitive);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    state.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    // The dialog reports the filter as it shows it, without the hidden pattern part.
+    const QString chosen = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
+            state.filterIndex = static_cast<int>(i);
+    }
     return dialog.selectedFiles().constFirst();
+}
+
+void showBox(QMessageBox::Icon icon, QWidget* parent, QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 class QtDialogs final : public Dialogs {
 public:
-    void message(QWidget* parent, const QString& text) override
-    {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
-        box.exec();
-    }
-    void error(QWidget* parent, const QString& text) override
-    {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
-        box.exec();
-    }
-    std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override
-    {
+    void message(QWidget* parent, const QString& text) override { showBox(QMessageBox::NoIcon, parent, text); }
+    void error(QWidget* parent, const QString& text) override { showBox(QMessageBox::Critical, parent, text); }
+    std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override {
         const QString dir = QFileDialog::getExistingDirectory(owner, title, preselect, QFileDialog::ShowDirsOnly);
         if (dir.isEmpty())
             return std::nullopt;
         return dir;
     }
-    std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) override
-    {
+    std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) override {
         return runFileDialog(parent, state, QFileDialog::AcceptOpen);
     }
-    std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) override
-    {
+    std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) override {
         return runFileDialog(parent, state, QFileDialog::AcceptSave);
     }
     bool openWithDesktop(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
@@ -78,13 +84,11 @@ Dialogs* gDialogs = &gQtDialogs;
 
 } // namespace
 
-Dialogs& dialogs()
-{
+Dialogs& dialogs() {
     return *gDialogs;
 }
 
-void setDialogs(Dialogs* d)
-{
+void setDialogs(Dialogs* d) {
     gDialogs = d ? d : &gQtDialogs;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     // Shows a dialog modally until it closes; returns its result.
     virtual int execModal(QDialog& dialog) = 0;
 };
+
+// A filter text "description|pattern|..." as Qt's name filters.
+QStringList qtNameFilters(const QString& filter);
 
 // The dialogs in use: the real ones unless a test installed its own.
 Dialogs& dialogs();

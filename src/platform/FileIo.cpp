@@ -19,14 +19,12 @@ namespace {
 std::atomic<std::int64_t> gWriteBudget{-1};
 std::atomic<int> gWriteErr{ENOSPC};
 
-bool lexists(const std::string& path)
-{
+bool lexists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::vector<std::string> splitPath(const std::string& path)
-{
+std::vector<std::string> splitPath(const std::string& path) {
     std::vector<std::string> parts;
     std::string cur;
     for (const char c : path) {
@@ -44,8 +42,7 @@ std::vector<std::string> splitPath(const std::string& path)
 }
 
 // The one entry of `dir` equal to `name` ignoring case; empty when there is none.
-std::string findIgnoringCase(const std::string& dir, const std::string& name, const std::string& wholePath)
-{
+std::string findIgnoringCase(const std::string& dir, const std::string& name, const std::string& wholePath) {
     std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), &::closedir);
     if (!d)
         return {};
@@ -69,16 +66,14 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name, co
 
 // A missing folder on the way is "Invalid filename" (Windows' path not found), a missing
 // file "File not found".
-[[noreturn]] void throwPathErrno(int err, const std::string& path)
-{
+[[noreturn]] void throwPathErrno(int err, const std::string& path) {
     struct stat st;
     if (err == ENOENT && ::stat(dirName(path).c_str(), &st) != 0)
         throw IoError(3);
     throwErrno(err);
 }
 
-int openChecked(const std::string& path, int flags, mode_t mode = 0)
-{
+int openChecked(const std::string& path, int flags, mode_t mode = 0) {
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
@@ -90,22 +85,19 @@ int openChecked(const std::string& path, int flags, mode_t mode = 0)
 
 // Refuses to write a file that has none of its write bits set, as Windows refuses a
 // read-only file; root included.
-void refuseReadOnly(const std::string& path)
-{
+void refuseReadOnly(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
         throw IoError(5);
 }
 
-bool sameFile(const std::string& a, const std::string& b)
-{
+bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
-void copyAcrossFileSystems(const std::string& from, const std::string& to)
-{
+void copyAcrossFileSystems(const std::string& from, const std::string& to) {
     File source(from);
     source.resetForReading();
     struct stat st;
@@ -149,8 +141,7 @@ void copyAcrossFileSystems(const std::string& from, const std::string& to)
 
 } // namespace
 
-std::string resolvePath(const std::string& path)
-{
+std::string resolvePath(const std::string& path) {
     if (path.empty() || lexists(path))
         return path;
     std::string result = path.front() == '/' ? "/" : "";
@@ -173,13 +164,11 @@ std::string resolvePath(const std::string& path)
     return result;
 }
 
-File::~File()
-{
+File::~File() {
     closeQuietly();
 }
 
-void File::open(int flags)
-{
+void File::open(int flags) {
     if (isOpen())
         closeQuietly();
     const std::string path = resolvePath(name_);
@@ -190,30 +179,25 @@ void File::open(int flags)
     fd_ = openChecked(path, flags, 0666);
 }
 
-void File::reset()
-{
+void File::reset() {
     open(O_RDWR);
 }
 
-void File::resetForReading()
-{
+void File::resetForReading() {
     open(O_RDONLY);
 }
 
-void File::rewrite()
-{
+void File::rewrite() {
     open(O_RDWR | O_CREAT | O_TRUNC);
 }
 
-void File::adopt(std::string name, int fd)
-{
+void File::adopt(std::string name, int fd) {
     closeQuietly();
     name_ = std::move(name);
     fd_ = fd;
 }
 
-std::size_t File::blockRead(void* buffer, std::size_t n)
-{
+std::size_t File::blockRead(void* buffer, std::size_t n) {
     if (!isOpen())
         throw IoError(103);
     auto* p = static_cast<char*>(buffer);
@@ -231,8 +215,7 @@ std::size_t File::blockRead(void* buffer, std::size_t n)
     return done;
 }
 
-std::size_t File::blockWrite(const void* buffer, std::size_t n)
-{
+std::size_t File::blockWrite(const void* buffer, std::size_t n) {
     if (!isOpen())
         throw IoError(103);
     const auto* p = static_cast<const char*>(buffer);
@@ -265,16 +248,14 @@ std::size_t File::blockWrite(const void* buffer, std::size_t n)
     return done;
 }
 
-void File::sync()
-{
+void File::sync() {
     if (!isOpen())
         throw IoError(103);
     if (::fdatasync(fd_) != 0)
         throwErrno(errno);
 }
 
-void File::close()
-{
+void File::close() {
     if (!isOpen())
         throw IoError(103);
     const int fd = fd_;
@@ -283,16 +264,14 @@ void File::close()
         throwErrno(errno);
 }
 
-void File::closeQuietly() noexcept
-{
+void File::closeQuietly() noexcept {
     if (isOpen()) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-void File::erase()
-{
+void File::erase() {
     if (isOpen())
         throw IoError(102);
     const std::string path = resolvePath(name_);
@@ -305,15 +284,13 @@ void File::erase()
         throwErrno(errno);
 }
 
-void File::rename(const std::string& newName)
-{
+void File::rename(const std::string& newName) {
     if (isOpen())
         throw IoError(102);
     moveFile(name_, newName);
 }
 
-bool fileExists(const std::string& path)
-{
+bool fileExists(const std::string& path) {
     if (path.empty())
         return false;
     try {
@@ -324,8 +301,7 @@ bool fileExists(const std::string& path)
     }
 }
 
-bool directoryExists(const std::string& path)
-{
+bool directoryExists(const std::string& path) {
     if (path.empty())
         return false;
     try {
@@ -336,8 +312,7 @@ bool directoryExists(const std::string& path)
     }
 }
 
-void changeDir(const std::string& path)
-{
+void changeDir(const std::string& path) {
     const std::string resolved = resolvePath(path);
     if (resolved.empty())
         throw IoError(3);
@@ -345,8 +320,7 @@ void changeDir(const std::string& path)
         throw IoError(errno == ENOENT ? 3 : ioCodeFromErrno(errno)); // a missing folder is a bad path
 }
 
-std::string currentDir()
-{
+std::string currentDir() {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
@@ -356,8 +330,7 @@ std::string currentDir()
     return buffer.data();
 }
 
-void setArchiveOnly(const std::string& path) noexcept
-{
+void setArchiveOnly(const std::string& path) noexcept {
     try {
         const std::string resolved = resolvePath(path);
         struct stat st;
@@ -368,8 +341,7 @@ void setArchiveOnly(const std::string& path) noexcept
     }
 }
 
-void moveFile(const std::string& from, const std::string& to)
-{
+void moveFile(const std::string& from, const std::string& to) {
     const std::string source = resolvePath(from);
     if (source.empty() || !lexists(source))
         throw IoError(2);
@@ -407,8 +379,7 @@ void moveFile(const std::string& from, const std::string& to)
     }
 }
 
-std::string dirName(const std::string& path)
-{
+std::string dirName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
@@ -417,14 +388,12 @@ std::string dirName(const std::string& path)
     return path.substr(0, slash);
 }
 
-std::string baseName(const std::string& path)
-{
+std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string joinPath(const std::string& dir, const std::string& name)
-{
+std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty())
         return name;
     if (dir.back() == '/')
@@ -432,8 +401,7 @@ std::string joinPath(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
-void syncDirectory(const std::string& dir)
-{
+void syncDirectory(const std::string& dir) {
     const int fd = openChecked(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
     const int rc = ::fsync(fd);
     const int err = errno;
@@ -443,13 +411,11 @@ void syncDirectory(const std::string& dir)
 }
 
 namespace faults {
-void failWritesAfter(std::int64_t bytes, int err)
-{
+void failWritesAfter(std::int64_t bytes, int err) {
     gWriteErr = err;
     gWriteBudget = bytes;
 }
-void clear()
-{
+void clear() {
     gWriteBudget = -1;
 }
 } // namespace faults

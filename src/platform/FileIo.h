@@ -20,7 +20,8 @@ std::string resolvePath(const std::string& path);
 class File {
 public:
     File() = default;
-    explicit File(std::string name) : name_(std::move(name)) {}
+    explicit File(std::string name)
+        : name_(std::move(name)) {}
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;

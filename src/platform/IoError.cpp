@@ -4,12 +4,15 @@
 
 namespace morvel {
 
-IoError::IoError(int code) : Error(ioErrorText(code)), code_(code) {}
+IoError::IoError(int code)
+    : Error(ioErrorText(code))
+    , code_(code) {}
 
-IoError::IoError(int code, const std::string& text) : Error(text), code_(code) {}
+IoError::IoError(int code, const std::string& text)
+    : Error(text)
+    , code_(code) {}
 
-std::string ioErrorText(int code)
-{
+std::string ioErrorText(int code) {
     switch (code) {
     case 2:
         return "File not found";
@@ -30,8 +33,7 @@ std::string ioErrorText(int code)
     }
 }
 
-int ioCodeFromErrno(int err) noexcept
-{
+int ioCodeFromErrno(int err) noexcept {
     switch (err) {
     case ENOENT:
         return 2;
@@ -60,13 +62,11 @@ int ioCodeFromErrno(int err) noexcept
     }
 }
 
-void throwErrno(int err)
-{
+void throwErrno(int err) {
     throw IoError(ioCodeFromErrno(err));
 }
 
-std::string withFullStop(std::string text)
-{
+std::string withFullStop(std::string text) {
     if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
         text += '.';
     return text;

@@ -27,7 +27,8 @@ private:
 // The user stopped a long operation; not an error to report.
 class Cancelled : public Error {
 public:
-    Cancelled() : Error("Przerwano") {}
+    Cancelled()
+        : Error("Przerwano") {}
 };
 
 // The text of an I/O code: "File not found", "Disk full", "I/O error 183", ...

@@ -9,8 +9,7 @@
 
 namespace morvel {
 
-QString formatBytes(std::uint64_t bytes)
-{
+QString formatBytes(std::uint64_t bytes) {
     static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
     double value = static_cast<double>(bytes);
     int unit = 0;
@@ -22,17 +21,17 @@ QString formatBytes(std::uint64_t bytes)
     return pl.toString(value, 'f', unit == 0 ? 0 : 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
-QString formatDuration(std::int64_t seconds)
-{
+QString formatDuration(std::int64_t seconds) {
     if (seconds < 0)
         seconds = 0;
     const auto h = seconds / 3600, m = (seconds / 60) % 60, s = seconds % 60;
-    const QString mmss = QStringLiteral("%1:%2").arg(m, h ? 2 : 1, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    const QString mmss =
+        QStringLiteral("%1:%2").arg(m, h ? 2 : 1, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
     return h ? QStringLiteral("%1:%2").arg(h).arg(mmss) : mmss;
 }
 
-ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent)
-{
+ProgressDialog::ProgressDialog(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("ProgressDialog"));
     setWindowTitle(QApplication::applicationName());
     setWindowModality(Qt::ApplicationModal);
@@ -62,8 +61,7 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent)
 }
 
 void ProgressDialog::update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
-                            std::uint64_t bytesTotal)
-{
+                            std::uint64_t bytesTotal) {
     file_->setText(file);
     count_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
     bytes_->setText(QStringLiteral("%1 z %2").arg(formatBytes(bytesDone), formatBytes(bytesTotal)));
@@ -71,19 +69,18 @@ void ProgressDialog::update(const QString& file, std::size_t index, std::size_t 
     const double rate = seconds > 0.05 ? static_cast<double>(bytesDone) / seconds : 0.0;
     speed_->setText(rate > 0 ? formatBytes(static_cast<std::uint64_t>(rate)) + QStringLiteral("/s") : QString());
     if (rate > 0 && bytesTotal >= bytesDone)
-        left_->setText(formatDuration(static_cast<std::int64_t>(static_cast<double>(bytesTotal - bytesDone) / rate + 0.5)));
-    bar_->setValue(bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal))
-                              : 0);
+        left_->setText(
+            formatDuration(static_cast<std::int64_t>(static_cast<double>(bytesTotal - bytesDone) / rate + 0.5)));
+    bar_->setValue(
+        bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
 }
 
-void ProgressDialog::showCancelling()
-{
+void ProgressDialog::showCancelling() {
     cancel_->setEnabled(false);
     left_->setText(QStringLiteral("przerywanie…"));
 }
 
-void ProgressDialog::reject()
-{
+void ProgressDialog::reject() {
     // The dialog stays until the run has stopped; the run closes it.
     if (cancel_->isEnabled()) {
         showCancelling();

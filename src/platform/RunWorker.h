@@ -14,8 +14,8 @@ namespace morvel {
 
 // Blocks until the run ends and returns its result. `fileStarted` is called on the calling
 // thread, in order, as each item begins. No input reaches the window meanwhile.
-RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key,
-                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted);
+RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
+                          const std::function<void(std::size_t)>& fileStarted);
 
 // True while a run is in progress.
 bool runInProgress();
