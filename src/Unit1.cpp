@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -543,9 +544,16 @@ void TForm1::FileLbKeyPress(QObject* Sender, char& Key) {
 void TForm1::mnuAddAllClick(QObject* /*Sender*/) {
     ListBox->clear();
     const int n = FileLb->count();
+    QElapsedTimer sincePaint;
+    sincePaint.start();
     for (int i = 0; i < n; ++i) {
         ListBox->addItem(makeFieldItem(upperAscii(FileLb->nameAt(i))));
-        ListBox->repaint(); // the user sees the field fill
+        // The user sees the field fill; painting at most every 30 ms keeps ten thousand
+        // names from taking minutes.
+        if (sincePaint.elapsed() >= 30 || i + 1 == n) {
+            ListBox->repaint();
+            sincePaint.restart();
+        }
         UpdateCipherButtons();
     }
 }

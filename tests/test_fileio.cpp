@@ -175,3 +175,26 @@ TEST(Paths, JoinAndSplit) {
     EXPECT_EQ(dirName("/x/y/a"), "/x/y");
     EXPECT_EQ(baseName("/x/y/a"), "a");
 }
+
+TEST_F(FileIo, TheNameIndexMatchesLikeResolvePathAndFollowsChanges) {
+    writeFile(dir / "report.txt", "r");
+    writeFile(dir / "Both.txt", "1");
+    writeFile(dir / "both.txt", "2");
+    writeFile(dir / "żółw.txt", "t");
+    NameIndex index;
+    for (const std::string name : {"REPORT.TXT", "report.txt", "both.txt", "ŻÓŁW.TXT", "żółW.TXT", "new.txt"})
+        EXPECT_EQ(index.resolve(dir / name), resolvePath(dir / name)) << name;
+    EXPECT_THROW(index.resolve(dir / "BOTH.TXT"), Error);
+
+    writeFile(dir / "Later.zak", "l");
+    index.created(dir / "Later.zak");
+    EXPECT_EQ(index.resolve(dir / "LATER.ZAK"), dir / "Later.zak");
+    ::unlink((dir / "report.txt").c_str());
+    index.removed(dir / "report.txt");
+    EXPECT_EQ(index.resolve(dir / "REPORT.TXT"), dir / "REPORT.TXT");
+
+    const std::string before = currentDir();
+    changeDir(dir.path());
+    EXPECT_EQ(index.resolve("ŻÓŁW.TXT"), "żółw.txt") << "bare names resolve in the current directory";
+    changeDir(before);
+}

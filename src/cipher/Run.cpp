@@ -47,7 +47,7 @@ void syncFileSystems(const std::vector<Staged>& batch) {
 
 // Makes the batch durable, puts each destination in place and then deletes the sources.
 // Stops at the first item that fails; the items before it are complete.
-void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options) {
+void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options, NameIndex& names) {
     if (batch.empty())
         return;
     try {
@@ -63,6 +63,7 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
         try {
             dirs.insert(dirName(batch[committed].file.dest()));
             batch[committed].file.commit();
+            names.created(batch[committed].file.dest());
         } catch (...) {
             fail(result, batch[committed].index, std::current_exception());
             break;
@@ -85,6 +86,8 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
             fail(result, batch[k].index, std::make_exception_ptr(IoError(ioCodeFromErrno(err), text)));
             break;
         }
+        if (!options.keepSources)
+            names.removed(batch[k].source);
         ++result.done;
     }
     batch.clear(); // discards temporaries that were not committed
@@ -120,6 +123,20 @@ bool RunResult::cancelled() const {
 RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
                         RunObserver* observer) {
     RunResult result;
+    NameIndex names;
+    if (observer) {
+        std::uint64_t total = 0;
+        for (const RunItem& item : items) {
+            struct stat st;
+            try {
+                if (::stat(names.resolve(item.source).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    total += static_cast<std::uint64_t>(st.st_size);
+            } catch (const Error&) {
+                // reported when the run reaches it
+            }
+        }
+        observer->totalBytes(total);
+    }
     std::vector<Staged> batch;
     std::set<std::string> touched; // every source and destination the batch holds
     std::uint64_t batchBytes = 0;
@@ -127,6 +144,7 @@ RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const
     transform.openSourceForWriting = options.openSourceForWriting;
     transform.replaceExisting = options.replaceExisting;
     transform.syncNow = false;
+    transform.namesResolved = true;
 
     for (std::size_t i = 0; i < items.size(); ++i) {
         const RunItem& item = items[i];
@@ -138,21 +156,22 @@ RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const
             }
             if (!item.refusal.empty())
                 throw Error(item.refusal);
+            std::string source = names.resolve(item.source);
+            const std::string dest = names.resolve(item.dest);
             if (options.archiveFirst)
-                setArchiveOnly(item.source);
+                setArchiveOnly(source);
             // A file the batch already reads or writes: finish the batch first, so this item
             // sees the files as a one-by-one run would.
-            const std::string sourceId = identity(item.source);
-            const std::string destId = identity(item.dest);
+            const std::string sourceId = identity(source);
+            const std::string destId = identity(dest);
             if (touched.count(sourceId) || touched.count(destId)) {
-                commitBatch(batch, result, options);
+                commitBatch(batch, result, options, names);
                 touched.clear();
                 batchBytes = 0;
                 if (result.error)
                     return result;
             }
-            std::string source = resolvePath(item.source);
-            PendingFile file = transformToTemporary(item.source, item.dest, key, transform, observer);
+            PendingFile file = transformToTemporary(source, dest, key, transform, observer);
             struct stat st;
             if (::stat(file.temp().c_str(), &st) == 0)
                 batchBytes += static_cast<std::uint64_t>(st.st_size);
@@ -161,18 +180,18 @@ RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const
             touched.insert(destId);
         } catch (...) {
             fail(result, i, std::current_exception());
-            commitBatch(batch, result, options);
+            commitBatch(batch, result, options, names);
             return result;
         }
         if (batch.size() >= options.batchFiles || batchBytes >= options.batchBytes) {
-            commitBatch(batch, result, options);
+            commitBatch(batch, result, options, names);
             touched.clear();
             batchBytes = 0;
             if (result.error)
                 return result;
         }
     }
-    commitBatch(batch, result, options);
+    commitBatch(batch, result, options, names);
     return result;
 }
 

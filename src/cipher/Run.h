@@ -30,6 +30,8 @@ struct RunOptions {
 class RunObserver : public TransformObserver {
 public:
     virtual void fileStarted(std::size_t /*index*/) {}
+    // The size of all the sources, told once before the first file.
+    virtual void totalBytes(std::uint64_t /*bytes*/) {}
 };
 
 struct RunResult {

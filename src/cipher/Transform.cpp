@@ -82,7 +82,7 @@ PendingFile transformToTemporary(const std::string& source, const std::string& d
         throwErrno(errno);
 
     // An existing destination keeps its spelling; a new one takes the name as given.
-    const std::string destPath = resolvePath(dest);
+    const std::string destPath = options.namesResolved ? dest : resolvePath(dest);
     if (destPath.empty())
         throw IoError(3);
     struct stat destStat;

@@ -24,6 +24,7 @@ struct TransformOptions {
     bool openSourceForWriting = true; // the source must also be writable, as the window demands
     bool replaceExisting = true;      // an existing destination is replaced; otherwise code 183
     bool syncNow = true;              // make the temporary durable before returning
+    bool namesResolved = false;       // the caller already matched both names (see NameIndex)
 };
 
 // A transformed file waiting in its temporary until it takes the destination's name.

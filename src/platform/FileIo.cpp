@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace morvel {
@@ -163,6 +165,112 @@ std::string resolvePath(const std::string& path) {
     }
     return result;
 }
+
+// ---- NameIndex ----
+
+namespace {
+
+// The key under which names that are equal ignoring case meet.
+std::string foldKey(const std::string& name) {
+    if (isValidUtf8(name))
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString();
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+} // namespace
+
+struct NameIndex::Listing {
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, std::vector<std::string>> byKey;
+
+    void add(const std::string& name) {
+        if (names.insert(name).second)
+            byKey[foldKey(name)].push_back(name);
+    }
+    void remove(const std::string& name) {
+        if (names.erase(name) == 0)
+            return;
+        auto it = byKey.find(foldKey(name));
+        if (it != byKey.end())
+            std::erase(it->second, name);
+    }
+};
+
+struct NameIndex::State {
+    std::unordered_map<std::string, std::string> dirs; // directory as given → resolved
+    std::unordered_map<std::string, Listing> listings; // resolved directory → its names
+};
+
+NameIndex::NameIndex()
+    : state_(std::make_unique<State>()) {}
+
+NameIndex::~NameIndex() = default;
+
+std::string NameIndex::resolvedDir(const std::string& dir) {
+    auto it = state_->dirs.find(dir);
+    if (it == state_->dirs.end())
+        it = state_->dirs.emplace(dir, resolvePath(dir)).first;
+    return it->second;
+}
+
+NameIndex::Listing& NameIndex::listing(const std::string& dir) {
+    auto it = state_->listings.find(dir);
+    if (it != state_->listings.end())
+        return it->second;
+    Listing& l = state_->listings[dir];
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
+    if (d) {
+        while (const dirent* e = ::readdir(d.get())) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                l.add(name);
+        }
+    }
+    return l;
+}
+
+std::string NameIndex::resolve(const std::string& path) {
+    if (path.empty())
+        return path;
+    const std::string base = baseName(path);
+    if (base.empty() || base == "." || base == "..")
+        return resolvePath(path);
+    const bool bare = path.find('/') == std::string::npos;
+    const std::string dir = resolvedDir(bare ? "." : dirName(path));
+    const std::string joined = bare && dir == "." ? base : joinPath(dir, base);
+    Listing& l = listing(dir);
+    if (l.names.count(base))
+        return joined;
+    const auto it = l.byKey.find(foldKey(base));
+    if (it == l.byKey.end() || it->second.empty())
+        return joined;
+    if (it->second.size() > 1) {
+        throw IoError(3, "Nazwa „" + displayName(path).toStdString() +
+                             "” pasuje do kilku plików różniących się tylko wielkością liter");
+    }
+    return bare && dir == "." ? it->second.front() : joinPath(dir, it->second.front());
+}
+
+void NameIndex::created(const std::string& path) {
+    const std::string dir = path.find('/') == std::string::npos ? "." : dirName(path);
+    auto it = state_->listings.find(dir);
+    if (it != state_->listings.end())
+        it->second.add(baseName(path));
+}
+
+void NameIndex::removed(const std::string& path) {
+    const std::string dir = path.find('/') == std::string::npos ? "." : dirName(path);
+    auto it = state_->listings.find(dir);
+    if (it != state_->listings.end())
+        it->second.remove(baseName(path));
+}
+
+// ---- File ----
 
 File::~File() {
     closeQuietly();

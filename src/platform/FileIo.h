@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace morvel {
@@ -15,6 +16,31 @@ namespace morvel {
 // match keeps the spelling given (a new file is created as named). Two or more matches
 // and no exact one throw an Error that names the path.
 std::string resolvePath(const std::string& path);
+
+// Name matching for many names at once: each directory is read once and then kept up to
+// date with what the caller creates and removes, so resolving n names in one directory
+// costs O(n) instead of a directory scan per name.
+class NameIndex {
+public:
+    NameIndex();
+    ~NameIndex();
+    NameIndex(const NameIndex&) = delete;
+    NameIndex& operator=(const NameIndex&) = delete;
+
+    // As resolvePath.
+    std::string resolve(const std::string& path);
+    // Tell the index about a name that now exists, or no longer does (resolved paths).
+    void created(const std::string& path);
+    void removed(const std::string& path);
+
+private:
+    struct Listing;
+    Listing& listing(const std::string& dir);
+    std::string resolvedDir(const std::string& dir);
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // A file variable: bound to a name, opened, read and written in blocks, closed.
 class File {

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <sys/stat.h>
 #include <thread>
 
 namespace morvel {
@@ -43,6 +42,7 @@ public:
         if (const long long ms = gThrottleMs.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+    void totalBytes(std::uint64_t bytes) override { shared_.bytesTotal = bytes; }
     bool cancelRequested() override { return shared_.cancel.load(); }
 
 private:
@@ -97,13 +97,6 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
     RunResult result;
     QObject context;
     Observer observer(shared, &context, fileStarted);
-    std::uint64_t total = 0;
-    for (const RunItem& item : items) {
-        struct stat st;
-        if (::stat(item.source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            total += static_cast<std::uint64_t>(st.st_size);
-    }
-    shared.bytesTotal = total;
 
     QThread* worker = QThread::create([&] { result = runTransforms(items, key, options, &observer); });
     ProgressDialog* progress = nullptr;
@@ -143,10 +136,10 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
     return result;
 }
 
-namespace testing {
+namespace seams {
 void setThrottle(std::chrono::milliseconds delay) {
     gThrottleMs = delay.count();
 }
-} // namespace testing
+} // namespace seams
 
 } // namespace morvel

@@ -20,9 +20,9 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
 // True while a run is in progress.
 bool runInProgress();
 
-namespace testing {
+namespace seams {
 // Test seam: slows every block of the worker by `delay`, so a test can see a run in progress.
 void setThrottle(std::chrono::milliseconds delay);
-} // namespace testing
+} // namespace seams
 
 } // namespace morvel

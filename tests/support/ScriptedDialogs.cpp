@@ -12,7 +12,7 @@ template <class T> T next(std::deque<T>& queue, const char* what) {
         ADD_FAILURE() << "unscripted " << what;
         return T{};
     }
-    T value = std::move(queue.front());
+    const T value = queue.front();
     queue.pop_front();
     return value;
 }

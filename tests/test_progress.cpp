@@ -1,0 +1,145 @@
+// Long runs: the progress window, cancelling, and a window that takes no input meanwhile.
+#include "support/WindowFixture.h"
+
+#include "cipher/Transform.h"
+#include "platform/ProgressDialog.h"
+#include "platform/RunWorker.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+class Progress : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        seams::setThrottle(std::chrono::milliseconds(40));
+    }
+    void TearDown() override {
+        seams::setThrottle(std::chrono::milliseconds(0));
+        WindowTest::TearDown();
+    }
+    // Calls `step` once the progress window is on screen (polling, never a fixed delay).
+    void whenProgressShows(std::function<void(ProgressDialog*)> step) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+            auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible() &&
+                !dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text().isEmpty()) {
+                poll->deleteLater();
+                step(dialog);
+            }
+        });
+        poll->start(20);
+    }
+    void clickCancel(ProgressDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj")), Qt::LeftButton);
+    }
+    std::string big = randomBytes(24 * kTransformBlock); // 24 throttled blocks
+};
+
+} // namespace
+
+TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource) {
+    writeFile(work / "big.bin", big);
+    createWindow();
+    click(form->BitDodaj);
+    QString count, bytes;
+    bool mainTookInput = false;
+    whenProgressShows([&](ProgressDialog* dialog) {
+        count = dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text();
+        bytes = dialog->findChild<QLabel*>(QStringLiteral("lblBytes"))->text();
+        // The main window takes no input while the run works.
+        QTest::mouseClick(form->BitWymazuj, Qt::LeftButton);
+        QTest::keyClick(form->FileLb, Qt::Key_Escape);
+        mainTookInput = form->ListBox->count() == 0 || form.isNull();
+        clickCancel(dialog);
+    });
+    click(form->bitSzyfruj);
+
+    EXPECT_EQ(count, QStringLiteral("1 / 1"));
+    EXPECT_TRUE(bytes.endsWith(QStringLiteral(" z 6,0 MiB"))) << bytes.toStdString();
+    EXPECT_FALSE(mainTookInput);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"})) << "no temporary is left";
+    EXPECT_EQ(readFile(work / "big.bin"), big);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "a cancel is not an error";
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(form->ListBox->count(), 1) << "the Failed state at that entry";
+    EXPECT_EQ(form->ListBox->currentRow(), 0);
+    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
+}
+
+TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone) {
+    const int n = 30; // one throttled block each: well over the half second before the window shows
+    for (int i = 1; i <= n; ++i)
+        writeFile(work / ("f" + std::to_string(i)), randomBytes(kTransformBlock));
+    createWindow();
+    click(form->BitDodaj);
+    whenProgressShows([&](ProgressDialog* dialog) { clickCancel(dialog); });
+    click(form->bitSzyfruj);
+
+    const int stopped = form->ListBox->currentRow();
+    ASSERT_GT(stopped, 0) << "the window showed after half a second, when some files were done";
+    ASSERT_LT(stopped, n);
+    const auto files = listDir(work.path());
+    const auto entries = fieldEntries(); // in the field's (and the run's) order: F1, F10, F11, ...
+    for (int i = 0; i < n; ++i) {
+        std::string lower = entries[i];
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string expected = i < stopped ? entries[i] + ".zak" : lower;
+        EXPECT_EQ(std::count(files.begin(), files.end(), expected), 1) << expected << ", stopped at " << stopped;
+    }
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(n)) << "no temporary and no half-done pair";
+    EXPECT_EQ(form->ListBox->count(), n);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(Progress, EscInTheProgressWindowCancelsAndNeverClosesTheMainWindow) {
+    writeFile(work / "big.bin", big);
+    createWindow();
+    click(form->BitDodaj);
+    whenProgressShows([&](ProgressDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    click(form->bitSzyfruj);
+    ASSERT_FALSE(form.isNull());
+    QTest::qWait(50);
+    EXPECT_FALSE(form.isNull());
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"}));
+}
+
+TEST_F(Progress, AFastRunShowsNoProgressWindow) {
+    seams::setThrottle(std::chrono::milliseconds(0));
+    writeFile(work / "small", "s");
+    createWindow();
+    click(form->BitDodaj);
+    bool shown = false;
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout,
+                     [&] { shown = shown || qobject_cast<ProgressDialog*>(QApplication::activeModalWidget()); });
+    poll->start(5);
+    click(form->bitSzyfruj);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST(ProgressFormat, BytesAndDurationsInPolish) {
+    EXPECT_EQ(formatBytes(512), QStringLiteral("512 B"));
+    EXPECT_EQ(formatBytes(1536), QStringLiteral("1,5 KiB"));
+    EXPECT_EQ(formatBytes(6ull << 20), QStringLiteral("6,0 MiB"));
+    EXPECT_EQ(formatDuration(5), QStringLiteral("0:05"));
+    EXPECT_EQ(formatDuration(65), QStringLiteral("1:05"));
+    EXPECT_EQ(formatDuration(3723), QStringLiteral("1:02:03"));
+}
