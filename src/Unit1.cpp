@@ -114,6 +114,12 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+// A static text is 125 × 20, or wider when the desktop's font needs it: never cut off.
+void fitStaticText(QLabel* text)
+{
+    text->resize(std::max(125, text->sizeHint().width()), 20);
+}
+
 std::string entryOf(const QListWidgetItem* item) {
     return itemBytes(item);
 }
@@ -169,7 +175,7 @@ void TForm1::buildPanels() {
     Panel4->setGeometry(0, 0, 650, 36);
     setBackground(Panel4, kSilver);
     StaticText1 = makeLabel(Panel4, "StaticText1", QStringLiteral("Wybrany katalog:"), {16, 9});
-    StaticText1->resize(125, 20);
+    fitStaticText(StaticText1);
     setTextColor(StaticText1, kNavy);
     Label1 = makeLabel(Panel4, "Label1", QStringLiteral("brak"), {160, 9});
     Label1->setFixedSize(457, 18);
@@ -199,7 +205,7 @@ void TForm1::buildPanels() {
     Panel5->setFixedHeight(24);
     setTextColor(Panel5, kNavy);
     StaticText2 = makeLabel(Panel5, "StaticText2", QStringLiteral("Pole szyfrowania:"), {8, 2});
-    StaticText2->resize(125, 20);
+    fitStaticText(StaticText2);
     ListBox = new QListWidget(Panel3);
     ListBox->setObjectName(QStringLiteral("ListBox"));
     ListBox->setSortingEnabled(true);
