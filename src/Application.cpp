@@ -5,19 +5,22 @@
 #include <QIcon>
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv) {
+    : QApplication(argc, argv)
+{
     setUpApplication(*this);
     HelpFile = QStringLiteral("BRINDAL.HLP");
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
     // Handlers catch their own errors; this catches whatever a Qt callback let through.
     bool handled = false;
     morvel::guarded(activeWindow(), [&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
 
-void setUpApplication(QApplication& app) {
+void setUpApplication(QApplication& app)
+{
     QApplication::setApplicationName(QStringLiteral("Morvel"));
     QApplication::setApplicationVersion(QStringLiteral("1.3"));
     app.setWindowIcon(QIcon(QStringLiteral(":/morvel-32.png")));

@@ -3,9 +3,12 @@
 #include "platform/Dialogs.h"
 
 TFolderBrowse::TFolderBrowse(QObject* owner)
-    : QObject(owner) {}
+    : QObject(owner)
+{
+}
 
-bool TFolderBrowse::Execute(QWidget* owner) {
+bool TFolderBrowse::Execute(QWidget* owner)
+{
     const auto chosen = morvel::dialogs().chooseDirectory(owner, Title, Directory);
     if (!chosen || chosen->isEmpty())
         return false;

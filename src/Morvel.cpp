@@ -2,7 +2,8 @@
 #include "Application.h"
 #include "Unit1.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     TApplication app(argc, argv);
     Form1 = new TForm1;
     Form1->show();

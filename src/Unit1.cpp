@@ -47,7 +47,8 @@ public:
     bool operator<(const QListWidgetItem& other) const override { return collatesBefore(text(), other.text()); }
 };
 
-QListWidgetItem* makeFieldItem(const std::string& entry) {
+QListWidgetItem* makeFieldItem(const std::string& entry)
+{
     QListWidgetItem* plain = makeNameItem(entry);
     auto* item = new FieldItem(plain->text());
     item->setData(Qt::UserRole + 1, plain->data(Qt::UserRole + 1));
@@ -59,14 +60,16 @@ QListWidgetItem* makeFieldItem(const std::string& entry) {
 class PasswordStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
+                  QStyleHintReturn* returnData) const override
+    {
         if (hint == QStyle::SH_LineEdit_PasswordCharacter)
             return 'x';
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
-void setTextColor(QWidget* w, const QColor& color) {
+void setTextColor(QWidget* w, const QColor& color)
+{
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
@@ -74,7 +77,8 @@ void setTextColor(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
-void setBackground(QWidget* w, const QColor& color) {
+void setBackground(QWidget* w, const QColor& color)
+{
     QPalette p = w->palette();
     p.setColor(QPalette::Window, color);
     w->setPalette(p);
@@ -82,7 +86,8 @@ void setBackground(QWidget* w, const QColor& color) {
 }
 
 // A panel with a sunken frame: a double lowered bevel, 2 pixels on each side.
-QFrame* makePanel(QWidget* parent, const char* name, bool sunken = true) {
+QFrame* makePanel(QWidget* parent, const char* name, bool sunken = true)
+{
     auto* panel = new QFrame(parent);
     panel->setObjectName(QLatin1String(name));
     if (sunken) {
@@ -93,7 +98,8 @@ QFrame* makePanel(QWidget* parent, const char* name, bool sunken = true) {
     return panel;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QPoint at)
+{
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->move(at);
@@ -101,7 +107,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QPoint
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& glyph, QRect at) {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& glyph, QRect at)
+{
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(at);
@@ -120,12 +127,14 @@ void fitStaticText(QLabel* text)
     text->resize(std::max(125, text->sizeHint().width()), 20);
 }
 
-std::string entryOf(const QListWidgetItem* item) {
+std::string entryOf(const QListWidgetItem* item)
+{
     return itemBytes(item);
 }
 
 // The extension of an entry: from its last dot to the end, unless a "/" or ":" follows it.
-std::string extensionOf(const std::string& entry) {
+std::string extensionOf(const std::string& entry)
+{
     const auto dot = entry.find_last_of('.');
     if (dot == std::string::npos || entry.find_first_of("/:", dot) != std::string::npos)
         return {};
@@ -135,7 +144,8 @@ std::string extensionOf(const std::string& entry) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent)
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("\"Morvel\"  wer. 1.3"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -167,7 +177,8 @@ TForm1::TForm1(QWidget* parent)
     FormCreate(this);
 }
 
-void TForm1::buildPanels() {
+void TForm1::buildPanels()
+{
     QWidget* client = centralWidget();
     const QString glyphs = QStringLiteral(":/glyphs/");
 
@@ -246,7 +257,8 @@ void TForm1::buildPanels() {
     setBackground(Panel2, kSilver);
 }
 
-void TForm1::buildGroupBox() {
+void TForm1::buildGroupBox()
+{
     const QString glyphs = QStringLiteral(":/glyphs/");
     GroupBox1 = new QGroupBox(centralWidget());
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -294,7 +306,8 @@ void TForm1::buildGroupBox() {
     setTabOrder(bitSzyfruj, bitRozszyfruj);
 }
 
-void TForm1::buildMenu() {
+void TForm1::buildMenu()
+{
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     auto action = [this](const char* name, const QString& caption) {
@@ -337,7 +350,8 @@ void TForm1::buildMenu() {
     bar->addAction(mnuExit);
 }
 
-void TForm1::connectHandlers() {
+void TForm1::connectHandlers()
+{
     // Every handler runs behind the guard: an error reaches the error box, never Qt.
     auto on = [this](auto* sender, auto signal, void (TForm1::*handler)(QObject*)) {
         connect(sender, signal, this, [this, sender, handler] { guarded(this, [&] { (this->*handler)(sender); }); });
@@ -370,17 +384,20 @@ void TForm1::connectHandlers() {
     });
 }
 
-std::string TForm1::labelPath(const QLabel* label) {
+std::string TForm1::labelPath(const QLabel* label)
+{
     const QByteArray bytes = label->property(kPathProperty).toByteArray();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void TForm1::setLabelPath(QLabel* label, const std::string& path) {
+void TForm1::setLabelPath(QLabel* label, const std::string& path)
+{
     label->setProperty(kPathProperty, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
     label->setText(displayName(path));
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         // Key preview: the window sees every key of its own controls before they do.
@@ -405,7 +422,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TForm1::closeEvent(QCloseEvent* event)
+{
     // Closing asks nothing; the window is freed, which ends the program.
     setAttribute(Qt::WA_DeleteOnClose);
     event->accept();
@@ -413,7 +431,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- start-up, keys, exit ----
 
-void TForm1::FormCreate(QObject* /*Sender*/) {
+void TForm1::FormCreate(QObject* /*Sender*/)
+{
     setLabelPath(Label1, FileLb->directory());
     Label2->hide();
     Label3->hide();
@@ -421,20 +440,23 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     bitRozszyfruj->setEnabled(false);
 }
 
-void TForm1::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*Shift*/) {
+void TForm1::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*Shift*/)
+{
     if (Key == Qt::Key_Escape) {
         // Closed after the key has been handled, so no control sees a deleted window.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
 
-void TForm1::mnuExitClick(QObject* /*Sender*/) {
+void TForm1::mnuExitClick(QObject* /*Sender*/)
+{
     close();
 }
 
 // ---- encryption and decryption runs ----
 
-void TForm1::bitSzyfrujClick(QObject* /*Sender*/) {
+void TForm1::bitSzyfrujClick(QObject* /*Sender*/)
+{
     if (Edit1->text().isEmpty() || ListBox->count() == 0)
         return;
     passwordBytes(Edit1->text()); // a password that cannot be used stops here, with nothing touched
@@ -442,7 +464,8 @@ void TForm1::bitSzyfrujClick(QObject* /*Sender*/) {
     EncryptList();
 }
 
-void TForm1::bitRozszyfrujClick(QObject* /*Sender*/) {
+void TForm1::bitRozszyfrujClick(QObject* /*Sender*/)
+{
     if (Edit1->text().isEmpty() || ListBox->count() == 0)
         return;
     passwordBytes(Edit1->text());
@@ -450,15 +473,18 @@ void TForm1::bitRozszyfrujClick(QObject* /*Sender*/) {
     DecryptList();
 }
 
-void TForm1::EncryptList() {
+void TForm1::EncryptList()
+{
     runList(Direction::Encrypt);
 }
 
-void TForm1::DecryptList() {
+void TForm1::DecryptList()
+{
     runList(Direction::Decrypt);
 }
 
-void TForm1::runList(Direction direction) {
+void TForm1::runList(Direction direction)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int n = ListBox->count();
     RunResult result;
@@ -513,7 +539,8 @@ void TForm1::runList(Direction direction) {
 
 // ---- working directory and file list ----
 
-void TForm1::mnuDirectoryClick(QObject* /*Sender*/) {
+void TForm1::mnuDirectoryClick(QObject* /*Sender*/)
+{
     if (!FolderBrowse1->Execute(this))
         return;
     FileLb->setDirectory(nameBytes(FolderBrowse1->Directory));
@@ -524,7 +551,8 @@ void TForm1::mnuDirectoryClick(QObject* /*Sender*/) {
 
 // ---- the encryption field ----
 
-void TForm1::FileLbDblClick(QObject* /*Sender*/) {
+void TForm1::FileLbDblClick(QObject* /*Sender*/)
+{
     const std::string path = FileLb->currentFilePath();
     if (path.empty())
         return;
@@ -540,14 +568,16 @@ void TForm1::FileLbDblClick(QObject* /*Sender*/) {
     UpdateCipherButtons();
 }
 
-void TForm1::FileLbKeyPress(QObject* Sender, char& Key) {
+void TForm1::FileLbKeyPress(QObject* Sender, char& Key)
+{
     if (Key == 13) {
         FileLbDblClick(Sender);
         Key = 0;
     }
 }
 
-void TForm1::mnuAddAllClick(QObject* /*Sender*/) {
+void TForm1::mnuAddAllClick(QObject* /*Sender*/)
+{
     ListBox->clear();
     const int n = FileLb->count();
     QElapsedTimer sincePaint;
@@ -564,13 +594,15 @@ void TForm1::mnuAddAllClick(QObject* /*Sender*/) {
     }
 }
 
-void TForm1::mnuClearClick(QObject* /*Sender*/) {
+void TForm1::mnuClearClick(QObject* /*Sender*/)
+{
     ListBox->clear();
     bitSzyfruj->setEnabled(false);
     bitRozszyfruj->setEnabled(false);
 }
 
-void TForm1::mnuRecallClick(QObject* /*Sender*/) {
+void TForm1::mnuRecallClick(QObject* /*Sender*/)
+{
     const QList<QListWidgetItem*> selected = ListBox->selectedItems();
     if (selected.isEmpty())
         return;
@@ -584,7 +616,8 @@ void TForm1::mnuRecallClick(QObject* /*Sender*/) {
         ListBox->clearSelection();
 }
 
-void TForm1::ListBoxDblClick(QObject* /*Sender*/) {
+void TForm1::ListBoxDblClick(QObject* /*Sender*/)
+{
     const QList<QListWidgetItem*> selected = ListBox->selectedItems();
     if (selected.isEmpty())
         return;
@@ -593,14 +626,16 @@ void TForm1::ListBoxDblClick(QObject* /*Sender*/) {
         ShellOpen(entry, "", "", kSwShow);
 }
 
-void TForm1::UpdateCipherButtons() {
+void TForm1::UpdateCipherButtons()
+{
     const bool encrypted = extensionOf(entryOf(ListBox->item(0))) == ".ZAK";
     bitSzyfruj->setEnabled(!encrypted);
     bitRozszyfruj->setEnabled(encrypted);
 }
 
 void ShellOpen(const std::string& file, const std::string& /*parameters*/, const std::string& /*directory*/,
-               int /*showCommand*/) {
+               int /*showCommand*/)
+{
     // A bare name is opened relative to the current directory; the desktop gets a full path.
     std::string path = resolvePath(file);
     if (path.empty() || path.front() != '/')
@@ -610,14 +645,16 @@ void ShellOpen(const std::string& file, const std::string& /*parameters*/, const
 
 // ---- password display ----
 
-void TForm1::mnuVisiblePasswordClick(QObject* /*Sender*/) {
+void TForm1::mnuVisiblePasswordClick(QObject* /*Sender*/)
+{
     Edit1->setEchoMode(QLineEdit::Normal);
     RadioButton1->setChecked(true);
     RadioButton2->setChecked(false);
     RadioButton1->setFocus();
 }
 
-void TForm1::mnuHiddenPasswordClick(QObject* /*Sender*/) {
+void TForm1::mnuHiddenPasswordClick(QObject* /*Sender*/)
+{
     Edit1->setEchoMode(QLineEdit::Password);
     RadioButton1->setChecked(false);
     RadioButton2->setChecked(true);
@@ -626,13 +663,15 @@ void TForm1::mnuHiddenPasswordClick(QObject* /*Sender*/) {
 
 // ---- file utilities ----
 
-void TForm1::refreshFromLabel1() {
+void TForm1::refreshFromLabel1()
+{
     FileLb->clear();
     FileLb->setDirectory(labelPath(Label1));
     FileLb->refresh();
 }
 
-void TForm1::mnuDeleteClick(QObject* /*Sender*/) {
+void TForm1::mnuDeleteClick(QObject* /*Sender*/)
+{
     const std::string name = nameBytes(dialogs().openFileName(this, OpenDialog1).value_or(QString()));
     if (!fileExists(name))
         return;
@@ -644,7 +683,8 @@ void TForm1::mnuDeleteClick(QObject* /*Sender*/) {
     mnuClearClick(this);
 }
 
-void TForm1::mnuChangeNameClick(QObject* /*Sender*/) {
+void TForm1::mnuChangeNameClick(QObject* /*Sender*/)
+{
     const auto from = dialogs().openFileName(this, OpenDialog1);
     if (!from)
         return;
@@ -666,7 +706,8 @@ void TForm1::mnuChangeNameClick(QObject* /*Sender*/) {
 
 void TForm1::mnuFAQClick(QObject* /*Sender*/) {}
 
-void TForm1::mnuAutorClick(QObject* /*Sender*/) {
+void TForm1::mnuAutorClick(QObject* /*Sender*/)
+{
     dialogs().message(this, QStringLiteral("     ") + settings::authorName() + QStringLiteral("     \r\n") +
                                 settings::authorWebAddress());
 }

@@ -8,14 +8,16 @@
 
 using namespace morvel;
 
-TEST(Codepage, PolishLettersHaveTheirWindows1250Bytes) {
+TEST(Codepage, PolishLettersHaveTheirWindows1250Bytes)
+{
     const auto bytes = toWindows1250(QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"));
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, std::string("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF"));
     EXPECT_EQ(*toWindows1250(QStringLiteral("uzo")), "uzo");
 }
 
-TEST(Codepage, CharactersWithoutAByteAreRefusedAndNamed) {
+TEST(Codepage, CharactersWithoutAByteAreRefusedAndNamed)
+{
     QString bad;
     EXPECT_FALSE(toWindows1250(QStringLiteral("ab€ж"), &bad)); // € has a byte, ж has none
     EXPECT_EQ(bad, QStringLiteral("ж"));
@@ -24,7 +26,8 @@ TEST(Codepage, CharactersWithoutAByteAreRefusedAndNamed) {
     EXPECT_FALSE(toWindows1250(QString(QChar(0)), &bad)) << "a NUL would cut the password short";
 }
 
-TEST(Codepage, TableAgreesWithTheSystemDecoderForEveryAssignedByte) {
+TEST(Codepage, TableAgreesWithTheSystemDecoderForEveryAssignedByte)
+{
     QStringDecoder icu("windows-1250");
     if (!icu.isValid())
         GTEST_SKIP() << "no Windows-1250 decoder in this Qt";
@@ -39,7 +42,8 @@ TEST(Codepage, TableAgreesWithTheSystemDecoderForEveryAssignedByte) {
     }
 }
 
-TEST(Codepage, DisplayNamesDecodeUtf8ElseWindows1250) {
+TEST(Codepage, DisplayNamesDecodeUtf8ElseWindows1250)
+{
     EXPECT_EQ(displayName("żółw.txt"), QStringLiteral("żółw.txt"));
     EXPECT_EQ(displayName("\xBF\xF3\xB3w.txt"), QStringLiteral("żółw.txt")); // the same name in Windows-1250
     EXPECT_EQ(nameBytes(QStringLiteral("żółw")), "żółw");
@@ -49,13 +53,15 @@ TEST(Codepage, DisplayNamesDecodeUtf8ElseWindows1250) {
     EXPECT_FALSE(isValidUtf8("abc\xE2\x82"));  // truncated
 }
 
-TEST(Codepage, UpperCasingChangesOnlyAsciiLetters) {
+TEST(Codepage, UpperCasingChangesOnlyAsciiLetters)
+{
     EXPECT_EQ(upperAscii("żółw.txt"), "żółW.TXT");
     EXPECT_EQ(upperAscii("/tmp/a-b_c.1z"), "/TMP/A-B_C.1Z");
     EXPECT_EQ(upperAscii("\xBF\xF3\xB3w"), "\xBF\xF3\xB3W");
 }
 
-TEST(Codepage, NamesCompareIgnoringCase) {
+TEST(Codepage, NamesCompareIgnoringCase)
+{
     EXPECT_TRUE(sameNameIgnoringCase("Report.TXT", "report.txt"));
     EXPECT_TRUE(sameNameIgnoringCase("ŻÓŁW.TXT", "żółw.txt"));
     EXPECT_TRUE(sameNameIgnoringCase("żółW.TXT", "żółw.txt"));

@@ -20,12 +20,14 @@ namespace {
 
 class Field : public WindowTest {
 protected:
-    std::string sub(const std::string& name) {
+    std::string sub(const std::string& name)
+    {
         const std::string path = work / name;
         ::mkdir(path.c_str(), 0755);
         return path;
     }
-    void choose(const std::string& dir) {
+    void choose(const std::string& dir)
+    {
         dialogs.directories.push_back(QString::fromStdString(dir));
         form->mnuDirectory->trigger();
     }
@@ -34,7 +36,8 @@ protected:
 
 } // namespace
 
-TEST_F(Field, ChoosingADirectoryListsItAndMakesItCurrent) {
+TEST_F(Field, ChoosingADirectoryListsItAndMakesItCurrent)
+{
     const std::string one = sub("one"), two = sub("two");
     writeFile(one + "/x.txt", "x");
     writeFile(two + "/y.txt", "y");
@@ -62,7 +65,8 @@ TEST_F(Field, ChoosingADirectoryListsItAndMakesItCurrent) {
         << "each opening offers the folder chosen last";
 }
 
-TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList) {
+TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList)
+{
     const std::string gone = sub("gone");
     writeFile(gone + "/f", "f");
     createWindow();
@@ -75,7 +79,8 @@ TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList) {
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Invalid filename.")});
 }
 
-TEST_F(Field, DoubleClickAndEnterAddTheUpperCasedPathOnce) {
+TEST_F(Field, DoubleClickAndEnterAddTheUpperCasedPathOnce)
+{
     writeFile(work / "b.txt", "b");
     writeFile(work / "a.txt", "a");
     createWindow();
@@ -96,7 +101,8 @@ TEST_F(Field, DoubleClickAndEnterAddTheUpperCasedPathOnce) {
     EXPECT_TRUE(form->ListBox->item(1)->isSelected());
 }
 
-TEST_F(Field, AddAllReplacesTheFieldWithBareNames) {
+TEST_F(Field, AddAllReplacesTheFieldWithBareNames)
+{
     writeFile(work / "żółw.txt", "t");
     writeFile(work / "report.txt", "r");
     createWindow();
@@ -116,7 +122,8 @@ TEST_F(Field, AddAllReplacesTheFieldWithBareNames) {
     EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
 }
 
-TEST_F(Field, TheFieldSortsAsAPolishReaderExpects) {
+TEST_F(Field, TheFieldSortsAsAPolishReaderExpects)
+{
     for (const char* n : {"zeta", "łódź", "lato", "ala", "źródło", "żaba", "ćma", "cel", "ąb", "b"})
         writeFile(work / n, n);
     createWindow();
@@ -127,7 +134,8 @@ TEST_F(Field, TheFieldSortsAsAPolishReaderExpects) {
                            QStringLiteral("ZETA"), QStringLiteral("źRóDłO"), QStringLiteral("żABA")}));
 }
 
-TEST_F(Field, WithdrawSelectsTheNextEntryOrTheNewLast) {
+TEST_F(Field, WithdrawSelectsTheNextEntryOrTheNewLast)
+{
     for (const char* n : {"a", "b", "c", "d"})
         writeFile(work / n, n);
     createWindow();
@@ -154,7 +162,8 @@ TEST_F(Field, WithdrawSelectsTheNextEntryOrTheNewLast) {
     EXPECT_EQ(form->bitSzyfruj->isEnabled(), encrypt) << "withdraw leaves the buttons alone";
 }
 
-TEST_F(Field, ClearEmptiesTheFieldAndDisablesBoth) {
+TEST_F(Field, ClearEmptiesTheFieldAndDisablesBoth)
+{
     writeFile(work / "a", "a");
     createWindow();
     click(form->BitDodaj);
@@ -164,7 +173,8 @@ TEST_F(Field, ClearEmptiesTheFieldAndDisablesBoth) {
     EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
 }
 
-TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton) {
+TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton)
+{
     const struct {
         std::vector<const char*> files;
         bool decrypt;
@@ -197,7 +207,8 @@ TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton) {
     EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
 }
 
-TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile) {
+TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile)
+{
     writeFile(work / "doc.txt", "d");
     writeFile(work / "gone.txt", "g");
     createWindow();
@@ -209,7 +220,8 @@ TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile) {
     EXPECT_EQ(dialogs.opened.size(), 1);
 }
 
-TEST_F(Field, APressOnASelectedFileKeepsTheSelection) {
+TEST_F(Field, APressOnASelectedFileKeepsTheSelection)
+{
     for (const char* n : {"a", "b", "c"})
         writeFile(work / n, n);
     createWindow();
@@ -223,7 +235,8 @@ TEST_F(Field, APressOnASelectedFileKeepsTheSelection) {
     EXPECT_EQ(form->FileLb->currentFilePath(), work / "b");
 }
 
-TEST_F(Field, TheWholeCycleFromTheWindow) {
+TEST_F(Field, TheWholeCycleFromTheWindow)
+{
     const std::string dir = sub("docs");
     writeFile(dir + "/report.txt", "roczne sprawozdanie");
     writeFile(dir + "/żółw.txt", "żółw");

@@ -12,7 +12,8 @@ using namespace morvel::test;
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
+int codeOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const IoError& e) {
@@ -29,7 +30,8 @@ protected:
 
 } // namespace
 
-TEST_F(FileIo, NameMatchingPrefersTheExactSpellingThenTheOnlyCaseInsensitiveMatch) {
+TEST_F(FileIo, NameMatchingPrefersTheExactSpellingThenTheOnlyCaseInsensitiveMatch)
+{
     writeFile(dir / "report.txt", "r");
     writeFile(dir / "Both.txt", "upper");
     writeFile(dir / "both.txt", "lower");
@@ -44,7 +46,8 @@ TEST_F(FileIo, NameMatchingPrefersTheExactSpellingThenTheOnlyCaseInsensitiveMatc
     EXPECT_EQ(resolvePath(dir / "NONE/X"), dir / "NONE/X");
 }
 
-TEST_F(FileIo, TwoCaseInsensitiveMatchesAreAnErrorThatNamesThePath) {
+TEST_F(FileIo, TwoCaseInsensitiveMatchesAreAnErrorThatNamesThePath)
+{
     writeFile(dir / "Both.txt", "upper");
     writeFile(dir / "both.txt", "lower");
     try {
@@ -56,7 +59,8 @@ TEST_F(FileIo, TwoCaseInsensitiveMatchesAreAnErrorThatNamesThePath) {
     EXPECT_FALSE(fileExists(dir / "BOTH.TXT"));
 }
 
-TEST_F(FileIo, NamesThatAreNotUtf8StillWork) {
+TEST_F(FileIo, NamesThatAreNotUtf8StillWork)
+{
     const std::string name = "\xBF\xF3\xB3w.txt"; // żółw.txt in Windows-1250
     writeFile(dir / name, "turtle");
     EXPECT_TRUE(fileExists(dir / "\xBF\xF3\xB3W.TXT"));
@@ -69,7 +73,8 @@ TEST_F(FileIo, NamesThatAreNotUtf8StillWork) {
     EXPECT_FALSE(exists(dir / name));
 }
 
-TEST_F(FileIo, OpenRefusesReadOnlyAndMissingFiles) {
+TEST_F(FileIo, OpenRefusesReadOnlyAndMissingFiles)
+{
     writeFile(dir / "ro.txt", "x");
     makeReadOnly(dir / "ro.txt");
     File ro(dir / "ro.txt");
@@ -87,7 +92,8 @@ TEST_F(FileIo, OpenRefusesReadOnlyAndMissingFiles) {
     EXPECT_EQ(codeOf([&] { aDir.reset(); }), 5);
 }
 
-TEST_F(FileIo, BlockReadAndWriteReportTheirCounts) {
+TEST_F(FileIo, BlockReadAndWriteReportTheirCounts)
+{
     File f(dir / "new.bin");
     f.rewrite();
     EXPECT_EQ(f.blockWrite("abcdef", 6), 6u);
@@ -103,7 +109,8 @@ TEST_F(FileIo, BlockReadAndWriteReportTheirCounts) {
     EXPECT_EQ(readFile(dir / "new.bin"), "") << "rewrite empties an existing file";
 }
 
-TEST_F(FileIo, TheFaultSeamFailsAWritePartWay) {
+TEST_F(FileIo, TheFaultSeamFailsAWritePartWay)
+{
     File f(dir / "full.bin");
     f.rewrite();
     faults::failWritesAfter(3, ENOSPC);
@@ -111,7 +118,8 @@ TEST_F(FileIo, TheFaultSeamFailsAWritePartWay) {
     EXPECT_EQ(codeOf([&] { f.blockWrite("gh", 2); }), 101);
 }
 
-TEST_F(FileIo, RenameNeverReplaces) {
+TEST_F(FileIo, RenameNeverReplaces)
+{
     writeFile(dir / "a.txt", "A");
     writeFile(dir / "b.txt", "B");
     File a(dir / "a.txt");
@@ -130,7 +138,8 @@ TEST_F(FileIo, RenameNeverReplaces) {
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"C.TXT", "b.txt"}));
 }
 
-TEST_F(FileIo, MoveAcrossFileSystemsCopiesThenRemoves) {
+TEST_F(FileIo, MoveAcrossFileSystemsCopiesThenRemoves)
+{
     struct stat a, b;
     if (::stat("/dev/shm", &b) != 0 || ::stat(dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second file system at hand";
@@ -146,7 +155,8 @@ TEST_F(FileIo, MoveAcrossFileSystemsCopiesThenRemoves) {
     ::unlink(target.c_str());
 }
 
-TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly) {
+TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly)
+{
     writeFile(dir / "f", "");
     EXPECT_TRUE(fileExists(dir / "F"));
     EXPECT_FALSE(fileExists(dir.path()));
@@ -166,7 +176,8 @@ TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly) {
     changeDir(before);
 }
 
-TEST(Paths, JoinAndSplit) {
+TEST(Paths, JoinAndSplit)
+{
     EXPECT_EQ(joinPath("/", "a"), "/a");
     EXPECT_EQ(joinPath("/tmp", "a"), "/tmp/a");
     EXPECT_EQ(joinPath("", "a"), "a");
@@ -176,7 +187,8 @@ TEST(Paths, JoinAndSplit) {
     EXPECT_EQ(baseName("/x/y/a"), "a");
 }
 
-TEST_F(FileIo, TheNameIndexMatchesLikeResolvePathAndFollowsChanges) {
+TEST_F(FileIo, TheNameIndexMatchesLikeResolvePathAndFollowsChanges)
+{
     writeFile(dir / "report.txt", "r");
     writeFile(dir / "Both.txt", "1");
     writeFile(dir / "both.txt", "2");

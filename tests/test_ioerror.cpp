@@ -6,7 +6,8 @@
 
 using namespace morvel;
 
-TEST(IoErrorText, CodesShowTheirTexts) {
+TEST(IoErrorText, CodesShowTheirTexts)
+{
     const struct {
         int code;
         const char* text;
@@ -29,7 +30,8 @@ TEST(IoErrorText, CodesShowTheirTexts) {
     }
 }
 
-TEST(IoErrorText, ErrnoMapsOntoTheCodesUsersKnow) {
+TEST(IoErrorText, ErrnoMapsOntoTheCodesUsersKnow)
+{
     const struct {
         int err;
         int code;
@@ -42,7 +44,8 @@ TEST(IoErrorText, ErrnoMapsOntoTheCodesUsersKnow) {
         EXPECT_EQ(ioCodeFromErrno(c.err), c.code) << c.err;
 }
 
-TEST(IoErrorText, FullStopOnlyAfterCharactersThatSortAfterIt) {
+TEST(IoErrorText, FullStopOnlyAfterCharactersThatSortAfterIt)
+{
     EXPECT_EQ(withFullStop("File not found"), "File not found.");
     EXPECT_EQ(withFullStop("I/O error 183"), "I/O error 183.");
     EXPECT_EQ(withFullStop("Done."), "Done.");

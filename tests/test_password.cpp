@@ -15,7 +15,8 @@ namespace {
 class Password : public WindowTest {};
 } // namespace
 
-TEST_F(Password, BothKindsOfControlSwitchTheModeAndMoveTheFocus) {
+TEST_F(Password, BothKindsOfControlSwitchTheModeAndMoveTheFocus)
+{
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -49,7 +50,8 @@ TEST_F(Password, BothKindsOfControlSwitchTheModeAndMoveTheFocus) {
     EXPECT_FALSE(form->mnuHiddenPassword->isChecked());
 }
 
-TEST_F(Password, TabSelectsTheWholeText) {
+TEST_F(Password, TabSelectsTheWholeText)
+{
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -59,7 +61,8 @@ TEST_F(Password, TabSelectsTheWholeText) {
     EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo"));
 }
 
-TEST_F(Password, ARunInHiddenModeResetsToTheDefaultStillMasked) {
+TEST_F(Password, ARunInHiddenModeResetsToTheDefaultStillMasked)
+{
     writeSettings(QStringLiteral("[General]\nDefaultPassword=Żmija\n"));
     writeFile(work / "f", "f");
     createWindow();
@@ -73,7 +76,8 @@ TEST_F(Password, ARunInHiddenModeResetsToTheDefaultStillMasked) {
     EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Password);
 }
 
-TEST_F(Password, AnEmptyDefaultLeavesTheBoxEmpty) {
+TEST_F(Password, AnEmptyDefaultLeavesTheBoxEmpty)
+{
     writeSettings(QStringLiteral("[General]\nDefaultPassword=\n"));
     writeFile(work / "f", "f");
     createWindow();

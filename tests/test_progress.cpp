@@ -21,16 +21,19 @@ namespace {
 
 class Progress : public WindowTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WindowTest::SetUp();
         seams::setThrottle(std::chrono::milliseconds(40));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         seams::setThrottle(std::chrono::milliseconds(0));
         WindowTest::TearDown();
     }
     // Calls `step` once the progress window is on screen (polling, never a fixed delay).
-    void whenProgressShows(std::function<void(ProgressDialog*)> step) {
+    void whenProgressShows(std::function<void(ProgressDialog*)> step)
+    {
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
             auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
@@ -42,7 +45,8 @@ protected:
         });
         poll->start(20);
     }
-    void clickCancel(ProgressDialog* dialog) {
+    void clickCancel(ProgressDialog* dialog)
+    {
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj")), Qt::LeftButton);
     }
     std::string big = randomBytes(24 * kTransformBlock); // 24 throttled blocks
@@ -50,7 +54,8 @@ protected:
 
 } // namespace
 
-TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource) {
+TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
+{
     writeFile(work / "big.bin", big);
     createWindow();
     click(form->BitDodaj);
@@ -82,7 +87,8 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
 
-TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone) {
+TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
+{
     const int n = 30; // one throttled block each: well over the half second before the window shows
     for (int i = 1; i <= n; ++i)
         writeFile(work / ("f" + std::to_string(i)), randomBytes(kTransformBlock));
@@ -108,7 +114,8 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone) {
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
-TEST_F(Progress, EscInTheProgressWindowCancelsAndNeverClosesTheMainWindow) {
+TEST_F(Progress, EscInTheProgressWindowCancelsAndNeverClosesTheMainWindow)
+{
     writeFile(work / "big.bin", big);
     createWindow();
     click(form->BitDodaj);
@@ -120,7 +127,8 @@ TEST_F(Progress, EscInTheProgressWindowCancelsAndNeverClosesTheMainWindow) {
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"}));
 }
 
-TEST_F(Progress, AFastRunShowsNoProgressWindow) {
+TEST_F(Progress, AFastRunShowsNoProgressWindow)
+{
     seams::setThrottle(std::chrono::milliseconds(0));
     writeFile(work / "small", "s");
     createWindow();
@@ -135,7 +143,8 @@ TEST_F(Progress, AFastRunShowsNoProgressWindow) {
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
-TEST(ProgressFormat, BytesAndDurationsInPolish) {
+TEST(ProgressFormat, BytesAndDurationsInPolish)
+{
     EXPECT_EQ(formatBytes(512), QStringLiteral("512 B"));
     EXPECT_EQ(formatBytes(1536), QStringLiteral("1,5 KiB"));
     EXPECT_EQ(formatBytes(6ull << 20), QStringLiteral("6,0 MiB"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace morvel;
@@ -11,13 +12,15 @@ using namespace morvel::test;
 
 namespace {
 
-std::string xored(std::string s, const std::string& pw) {
+std::string xored(std::string s, const std::string& pw)
+{
     for (std::size_t k = 0; k < s.size(); ++k)
         s[k] = static_cast<char>(s[k] ^ pw[(k % 4) % pw.size()]);
     return s;
 }
 
-std::string errorText(const RunResult& r) {
+std::string errorText(const RunResult& r)
+{
     try {
         if (r.error)
             std::rethrow_exception(r.error);
@@ -30,12 +33,14 @@ std::string errorText(const RunResult& r) {
 class RunTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     void TearDown() override { faults::clear(); }
-    RunOptions options() const {
+    RunOptions options() const
+    {
         RunOptions o;
         o.batchFiles = GetParam();
         return o;
     }
-    std::vector<RunItem> encryptAll(const std::vector<std::string>& names) {
+    std::vector<RunItem> encryptAll(const std::vector<std::string>& names)
+    {
         std::vector<RunItem> items;
         for (const auto& n : names)
             items.push_back({dir / n, dir / (n + ".zak"), {}});
@@ -49,7 +54,8 @@ protected:
 // Batches of one file, two files and the default size must all give the same end states.
 INSTANTIATE_TEST_SUITE_P(BatchSizes, RunTest, ::testing::Values(1, 2, 1000));
 
-TEST_P(RunTest, EveryFileBecomesItsCounterpartAndTheSourceGoes) {
+TEST_P(RunTest, EveryFileBecomesItsCounterpartAndTheSourceGoes)
+{
     const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
     for (const auto& n : names)
         writeFile(dir / n, "contents of " + n);
@@ -60,7 +66,8 @@ TEST_P(RunTest, EveryFileBecomesItsCounterpartAndTheSourceGoes) {
     EXPECT_EQ(readFile(dir / "c.zak"), xored("contents of c", "pw"));
 }
 
-TEST_P(RunTest, AFailureInTheMiddleKeepsTheEndStates) {
+TEST_P(RunTest, AFailureInTheMiddleKeepsTheEndStates)
+{
     const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
     for (const auto& n : names)
         writeFile(dir / n, n);
@@ -74,7 +81,8 @@ TEST_P(RunTest, AFailureInTheMiddleKeepsTheEndStates) {
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d", "e"}));
 }
 
-TEST_P(RunTest, AFullDiskStopsAtThatFileWithNothingHalfWritten) {
+TEST_P(RunTest, AFullDiskStopsAtThatFileWithNothingHalfWritten)
+{
     const std::string big = randomBytes(600 * 1024);
     writeFile(dir / "a", "small");
     writeFile(dir / "b", big);
@@ -87,7 +95,8 @@ TEST_P(RunTest, AFullDiskStopsAtThatFileWithNothingHalfWritten) {
     EXPECT_EQ(readFile(dir / "b"), big);
 }
 
-TEST_P(RunTest, ARefusedItemStopsTheRunBeforeItsFileIsOpened) {
+TEST_P(RunTest, ARefusedItemStopsTheRunBeforeItsFileIsOpened)
+{
     writeFile(dir / "a", "a");
     writeFile(dir / "b", "b");
     auto items = encryptAll({"a", "b"});
@@ -97,7 +106,8 @@ TEST_P(RunTest, ARefusedItemStopsTheRunBeforeItsFileIsOpened) {
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b"}));
 }
 
-TEST_P(RunTest, ItemsThatShareAFileSeeIt_AsOneByOneWould) {
+TEST_P(RunTest, ItemsThatShareAFileSeeIt_AsOneByOneWould)
+{
     // A.TXT becomes A.TXT.zak, the very file the next entry names: that entry must read the
     // new contents, and nothing may be lost.
     writeFile(dir / "A.TXT", "plain");
@@ -110,7 +120,8 @@ TEST_P(RunTest, ItemsThatShareAFileSeeIt_AsOneByOneWould) {
     EXPECT_EQ(readFile(dir / "A.TXT.ZAK.zak"), "plain") << "transformed twice with the same key";
 }
 
-TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched) {
+TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched)
+{
     struct StopAtThird : RunObserver {
         std::size_t current = 0;
         void fileStarted(std::size_t i) override { current = i; }
@@ -124,11 +135,29 @@ TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched) {
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d"}));
 }
 
-TEST_P(RunTest, KeepSourcesLeavesBothFiles) {
+TEST_P(RunTest, KeepSourcesLeavesBothFiles)
+{
     writeFile(dir / "a", "a");
     RunOptions o = options();
     o.keepSources = true;
     const RunResult r = runTransforms(encryptAll({"a"}), Key("pw"), o);
     EXPECT_FALSE(r.error);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "a.zak"}));
+}
+
+TEST_P(RunTest, ASourceThatCannotBeDeletedStopsTheRunNamingIt)
+{
+    for (const auto& n : {"a", "b", "c"})
+        writeFile(dir / n, n);
+    faults::failRemoveOf("/b", EBUSY);
+    const RunResult r = runTransforms(encryptAll({"a", "b", "c"}), Key("pw"), options());
+    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(r.done, 1u);
+    EXPECT_NE(errorText(r).find("„" + dir / "b" + "”"), std::string::npos) << errorText(r);
+    EXPECT_NE(errorText(r).find("I/O error 32"), std::string::npos) << errorText(r);
+    // b and its counterpart both remain; c is not deleted (it may be transformed in the same batch).
+    const auto files = listDir(dir.path());
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "b") && std::count(files.begin(), files.end(), "b.zak"));
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "c"));
+    EXPECT_FALSE(std::count(files.begin(), files.end(), "a"));
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,8 @@ using namespace morvel::test;
 
 namespace {
 
-std::string xored(std::string s, const std::string& pw) {
+std::string xored(std::string s, const std::string& pw)
+{
     for (std::size_t k = 0; k < s.size(); ++k)
         s[k] = static_cast<char>(s[k] ^ pw[(k % 4) % pw.size()]);
     return s;
@@ -26,7 +28,8 @@ std::string xored(std::string s, const std::string& pw) {
 class Runs : public WindowTest {
 protected:
     void addAll() { click(form->BitDodaj); }
-    QString completion(const char* first, int n) const {
+    QString completion(const char* first, int n) const
+    {
         return QString::fromUtf8(first) + QString::number(n) + QStringLiteral("   plików w katalogu: \r\n\r\n") +
                QString::fromStdString(work.path());
     }
@@ -34,7 +37,8 @@ protected:
 
 } // namespace
 
-TEST_F(Runs, EncryptThenDecryptRestoresEveryFile) {
+TEST_F(Runs, EncryptThenDecryptRestoresEveryFile)
+{
     writeFile(work / "report.txt", "quarterly figures");
     writeFile(work / "readonly.txt", "locked");
     ::chmod((work / "readonly.txt").c_str(), 0444);
@@ -71,7 +75,8 @@ TEST_F(Runs, EncryptThenDecryptRestoresEveryFile) {
     EXPECT_EQ(readFile(work / "ZZ.ZAK"), "already once");
 }
 
-TEST_F(Runs, TheCompletionMessageOfOneFile) {
+TEST_F(Runs, TheCompletionMessageOfOneFile)
+{
     writeFile(work / "one.txt", "1");
     createWindow();
     doubleClickFileItem("one.txt");
@@ -82,7 +87,8 @@ TEST_F(Runs, TheCompletionMessageOfOneFile) {
     EXPECT_EQ(readFile(work / "ONE.TXT.zak"), xored("1", "uzo"));
 }
 
-TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries) {
+TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries)
+{
     writeFile(work / "a.txt", "a");
     createWindow();
     form->bitSzyfruj->setEnabled(true);
@@ -97,7 +103,8 @@ TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState) {
+TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState)
+{
     for (const char* n : {"a1", "a2", "a3", "a4", "a5"})
         writeFile(work / n, n);
     createWindow();
@@ -123,7 +130,8 @@ TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused) {
+TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused)
+{
     writeFile(work / "abc", "short name");
     createWindow();
     addAll(); // the bare name ABC: dropping four characters leaves nothing
@@ -145,7 +153,8 @@ TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused) {
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"abc", "data", "data.zak"}));
 }
 
-TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched) {
+TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched)
+{
     writeFile(work / "a.txt", "a");
     createWindow();
     addAll();
@@ -158,7 +167,8 @@ TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched) {
     EXPECT_TRUE(form->bitSzyfruj->isEnabled());
 }
 
-TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources) {
+TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources)
+{
     writeFile(work / "private.txt", "mine");
     ::chmod((work / "private.txt").c_str(), 0600);
     createWindow();
@@ -167,7 +177,8 @@ TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources) {
     EXPECT_EQ(modeOf(work / "PRIVATE.TXT.zak"), 0600u);
 }
 
-TEST_F(Runs, AccessKeysStartTheRun) {
+TEST_F(Runs, AccessKeysStartTheRun)
+{
     writeFile(work / "k.txt", "k");
     createWindow();
     addAll();
@@ -176,4 +187,22 @@ TEST_F(Runs, AccessKeysStartTheRun) {
     QTest::keyClick(form, Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(dialogs.messages.size(), 1);
     EXPECT_TRUE(test::exists(work / "K.TXT.zak"));
+}
+
+TEST_F(Runs, ASourceThatCannotBeDeletedIsReportedNotCounted)
+{
+    for (const char* n : {"a1", "a2", "a3"})
+        writeFile(work / n, n);
+    createWindow();
+    addAll();
+    faults::failRemoveOf("a2", EBUSY);
+    click(form->bitSzyfruj);
+    faults::clear();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("„a2”"))) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(form->ListBox->currentRow(), 1);
+    EXPECT_EQ(form->ListBox->count(), 3);
+    EXPECT_EQ(readFile(work / "a2"), "a2") << "both files remain";
+    EXPECT_EQ(readFile(work / "A2.zak"), xored("a2", "uzo"));
 }

@@ -13,14 +13,16 @@ using namespace morvel::test;
 namespace {
 
 // The rule in its plainest form: byte k XOR password byte ((k mod 4) mod L) + 1.
-std::string expected(const std::string& plain, const std::string& pw) {
+std::string expected(const std::string& plain, const std::string& pw)
+{
     std::string out = plain;
     for (std::size_t k = 0; k < out.size(); ++k)
         out[k] = static_cast<char>(out[k] ^ pw[(k % 4) % pw.size()]);
     return out;
 }
 
-int codeOf(const std::function<void()>& f) {
+int codeOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const IoError& e) {
@@ -37,7 +39,8 @@ protected:
 
 } // namespace
 
-TEST_F(TransformTest, FollowsTheRuleForEveryLengthAndPassword) {
+TEST_F(TransformTest, FollowsTheRuleForEveryLengthAndPassword)
+{
     const QString passwords[] = {QStringLiteral("k"),    QStringLiteral("ab"),    QStringLiteral("xyz"),
                                  QStringLiteral("żółw"), QStringLiteral("Hasło"), QStringLiteral("uzo")};
     std::vector<std::size_t> lengths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, kTransformBlock + 3, 3 * kTransformBlock - 1};
@@ -55,7 +58,8 @@ TEST_F(TransformTest, FollowsTheRuleForEveryLengthAndPassword) {
     }
 }
 
-TEST(KeyPattern, RepeatsEveryFourBytesWhateverTheLength) {
+TEST(KeyPattern, RepeatsEveryFourBytesWhateverTheLength)
+{
     const struct {
         const char* password;
         const char* pattern;
@@ -72,7 +76,8 @@ TEST(KeyPattern, RepeatsEveryFourBytesWhateverTheLength) {
     }
 }
 
-TEST(KeyPattern, OffsetsThatAreNotAMultipleOfFourLineUp) {
+TEST(KeyPattern, OffsetsThatAreNotAMultipleOfFourLineUp)
+{
     const Key key("wxyz");
     std::string whole = randomBytes(101);
     std::string pieces = whole;
@@ -83,7 +88,8 @@ TEST(KeyPattern, OffsetsThatAreNotAMultipleOfFourLineUp) {
     EXPECT_EQ(whole, pieces);
 }
 
-TEST(Password, CharactersWithoutAWindows1250ByteAreRefused) {
+TEST(Password, CharactersWithoutAWindows1250ByteAreRefused)
+{
     EXPECT_EQ(passwordBytes(QStringLiteral("Ł")), "\xA3");
     try {
         passwordBytes(QStringLiteral("密码"));
@@ -93,7 +99,8 @@ TEST(Password, CharactersWithoutAWindows1250ByteAreRefused) {
     }
 }
 
-TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling) {
+TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling)
+{
     writeFile(dir / "a.txt", "new contents");
     writeFile(dir / "a.txt.zak", "old");
     transformFile(dir / "A.TXT", dir / "A.TXT.zak", Key("k"));
@@ -101,7 +108,8 @@ TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling) {
     EXPECT_EQ(readFile(dir / "a.txt.zak"), expected("new contents", "k"));
 }
 
-TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact) {
+TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact)
+{
     const std::string plain = randomBytes(3 * kTransformBlock + 5);
     writeFile(dir / "src", plain);
     writeFile(dir / "dst", "previous");
@@ -113,7 +121,8 @@ TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact) {
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"dst", "src"})) << "no temporary left behind";
 }
 
-TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten) {
+TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten)
+{
     writeFile(dir / "src", "data");
     writeFile(dir / "ro", "read-only");
     makeReadOnly(dir / "ro");
@@ -136,7 +145,8 @@ TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten) {
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"exists", "hard", "ro", "src"}));
 }
 
-TEST_F(TransformTest, TheDestinationIsNeverMoreOpenThanTheSource) {
+TEST_F(TransformTest, TheDestinationIsNeverMoreOpenThanTheSource)
+{
     writeFile(dir / "private", "secret");
     ::chmod((dir / "private").c_str(), 0600);
     transformFile(dir / "private", dir / "private.zak", Key("p"));
@@ -149,7 +159,8 @@ TEST_F(TransformTest, TheDestinationIsNeverMoreOpenThanTheSource) {
     EXPECT_EQ(modeOf(dir / "ro.zak"), 0440u);
 }
 
-TEST_F(TransformTest, CancelStopsAndRemovesTheTemporary) {
+TEST_F(TransformTest, CancelStopsAndRemovesTheTemporary)
+{
     struct CancelAfterFirstBlock : TransformObserver {
         int blocks = 0;
         void bytesDone(std::uint64_t) override { ++blocks; }

@@ -22,11 +22,13 @@ namespace {
 class Utilities : public WindowTest {
 protected:
     // A field with entries and Encrypt enabled, to see both commands clear it.
-    void fillField() {
+    void fillField()
+    {
         click(form->BitDodaj);
         ASSERT_GT(form->ListBox->count(), 0);
     }
-    void expectFieldCleared() {
+    void expectFieldCleared()
+    {
         EXPECT_EQ(form->ListBox->count(), 0);
         EXPECT_FALSE(form->bitSzyfruj->isEnabled());
         EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
@@ -36,7 +38,8 @@ protected:
 
 } // namespace
 
-TEST_F(Utilities, DeleteRemovesTheFileAndBringsTheWindowIntoStep) {
+TEST_F(Utilities, DeleteRemovesTheFileAndBringsTheWindowIntoStep)
+{
     writeFile(work / "keep", "k");
     writeFile(work / "doomed", "d");
     createWindow();
@@ -49,7 +52,8 @@ TEST_F(Utilities, DeleteRemovesTheFileAndBringsTheWindowIntoStep) {
     expectFieldCleared();
 }
 
-TEST_F(Utilities, CancelAndMissingNamesDoNothing) {
+TEST_F(Utilities, CancelAndMissingNamesDoNothing)
+{
     writeFile(work / "a", "a");
     createWindow();
     fillField();
@@ -76,7 +80,8 @@ TEST_F(Utilities, CancelAndMissingNamesDoNothing) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(Utilities, DeletingAReadOnlyFileIsRefused) {
+TEST_F(Utilities, DeletingAReadOnlyFileIsRefused)
+{
     writeFile(work / "ro", "read-only");
     ::chmod((work / "ro").c_str(), 0444);
     createWindow();
@@ -88,7 +93,8 @@ TEST_F(Utilities, DeletingAReadOnlyFileIsRefused) {
     EXPECT_EQ(form->ListBox->count(), 1) << "the field keeps its entries";
 }
 
-TEST_F(Utilities, RenameMovesButNeverReplaces) {
+TEST_F(Utilities, RenameMovesButNeverReplaces)
+{
     const std::string other = work / "other";
     ::mkdir(other.c_str(), 0755);
     writeFile(work / "a.txt", "A");
@@ -118,7 +124,8 @@ TEST_F(Utilities, RenameMovesButNeverReplaces) {
     expectFieldCleared();
 }
 
-TEST_F(Utilities, TheRefreshUsesTheDirectoryTheLabelShows) {
+TEST_F(Utilities, TheRefreshUsesTheDirectoryTheLabelShows)
+{
     TempDir elsewhere;
     writeFile(elsewhere / "x", "x");
     writeFile(work / "w", "w");
@@ -130,7 +137,8 @@ TEST_F(Utilities, TheRefreshUsesTheDirectoryTheLabelShows) {
     EXPECT_EQ(currentDir(), work.path());
 }
 
-TEST(FileDialogFilters, BecomeQtNameFiltersWithTheirQuirks) {
+TEST(FileDialogFilters, BecomeQtNameFiltersWithTheirQuirks)
+{
     EXPECT_EQ(
         qtNameFilters(QStringLiteral("Dowolne pliki ( *.* )|*.*|Pliki tekstowe ( .txt )|.TXT")),
         (QStringList{QStringLiteral("Dowolne pliki ( *.* ) (*)"), QStringLiteral("Pliki tekstowe ( .txt ) (.TXT)")}));
@@ -138,7 +146,8 @@ TEST(FileDialogFilters, BecomeQtNameFiltersWithTheirQuirks) {
               QStringLiteral("Pliki tekstowe ( .txt ) (*.TXT)"));
 }
 
-TEST(FileDialogFilters, TheRealDialogRemembersTheConfirmedFilter) {
+TEST(FileDialogFilters, TheRealDialogRemembersTheConfirmedFilter)
+{
     TempDir dir;
     writeFile(dir / "note.txt", "n");
     FileDialogState state{QStringLiteral("Dowolne pliki ( *.* )|*.*|Pliki tekstowe ( .txt )|*.TXT"), 0};

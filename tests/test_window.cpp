@@ -25,7 +25,8 @@ class MainWindow : public WindowTest {};
 
 } // namespace
 
-TEST_F(MainWindow, StartsInItsInitialState) {
+TEST_F(MainWindow, StartsInItsInitialState)
+{
     writeFile(work / "b.txt", "b");
     writeFile(work / "a.txt", "a");
     writeFile(work / ".hidden", "h");
@@ -48,7 +49,8 @@ TEST_F(MainWindow, StartsInItsInitialState) {
     EXPECT_EQ(currentDir(), work.path());
 }
 
-TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
+TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem)
+{
     createWindow();
     const struct {
         QWidget* w;
@@ -76,7 +78,8 @@ TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(form->Label1->font().pixelSize(), 13);
 }
 
-TEST_F(MainWindow, MenuHasItsCaptionsAndF1) {
+TEST_F(MainWindow, MenuHasItsCaptionsAndF1)
+{
     createWindow();
     const struct {
         QAction* a;
@@ -107,7 +110,8 @@ TEST_F(MainWindow, MenuHasItsCaptionsAndF1) {
     EXPECT_EQ(top[3], form->mnuExit);
 }
 
-TEST_F(MainWindow, TabVisitsTheControlsInOrderSkippingDisabledButtons) {
+TEST_F(MainWindow, TabVisitsTheControlsInOrderSkippingDisabledButtons)
+{
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -125,7 +129,8 @@ TEST_F(MainWindow, TabVisitsTheControlsInOrderSkippingDisabledButtons) {
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier) {
+TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier)
+{
     const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
     for (const auto mod : mods) {
         createWindow();
@@ -137,14 +142,16 @@ TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier) {
     QTRY_VERIFY(form.isNull());
 }
 
-TEST_F(MainWindow, ExitClosesWithoutAQuestion) {
+TEST_F(MainWindow, ExitClosesWithoutAQuestion)
+{
     createWindow();
     form->mnuExit->trigger();
     QTRY_VERIFY(form.isNull());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(MainWindow, SplitterClosesAndReopensTheFileList) {
+TEST_F(MainWindow, SplitterClosesAndReopensTheFileList)
+{
     createWindow();
     QSplitterHandle* handle = form->Splitter1->handle(1);
     auto drag = [&](int dx) {

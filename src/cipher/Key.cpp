@@ -8,7 +8,8 @@
 
 namespace morvel {
 
-Key::Key(std::string_view password) {
+Key::Key(std::string_view password)
+{
     assert(!password.empty());
     const std::size_t length = password.size();
     for (std::size_t i = 0; i < 4; ++i)
@@ -19,7 +20,8 @@ Key::Key(std::string_view password) {
     std::memcpy(&word_, eight, sizeof word_);
 }
 
-void Key::apply(std::uint8_t* data, std::size_t n, std::uint64_t offset) const noexcept {
+void Key::apply(std::uint8_t* data, std::size_t n, std::uint64_t offset) const noexcept
+{
     std::size_t i = 0;
     // Head: bring the offset to a multiple of 4 so the word pattern lines up.
     while (i < n && (offset + i) % 4 != 0) {
@@ -37,7 +39,8 @@ void Key::apply(std::uint8_t* data, std::size_t n, std::uint64_t offset) const n
         data[i] ^= pattern_[(offset + i) % 4];
 }
 
-std::string passwordBytes(const QString& text) {
+std::string passwordBytes(const QString& text)
+{
     QString bad;
     auto bytes = toWindows1250(text, &bad);
     if (!bytes) {

@@ -19,7 +19,8 @@ struct Staged {
     PendingFile file;
 };
 
-void fail(RunResult& result, std::size_t index, std::exception_ptr error) {
+void fail(RunResult& result, std::size_t index, std::exception_ptr error)
+{
     if (!result.error || index < result.failedIndex) {
         result.error = std::move(error);
         result.failedIndex = index;
@@ -28,7 +29,8 @@ void fail(RunResult& result, std::size_t index, std::exception_ptr error) {
 
 // Flushes every file system that holds a staged temporary: one call for the whole batch
 // instead of one per file.
-void syncFileSystems(const std::vector<Staged>& batch) {
+void syncFileSystems(const std::vector<Staged>& batch)
+{
     std::set<dev_t> done;
     for (const Staged& s : batch) {
         const std::string dir = dirName(s.file.temp());
@@ -47,7 +49,8 @@ void syncFileSystems(const std::vector<Staged>& batch) {
 
 // Makes the batch durable, puts each destination in place and then deletes the sources.
 // Stops at the first item that fails; the items before it are complete.
-void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options, NameIndex& names) {
+void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options, NameIndex& names)
+{
     if (batch.empty())
         return;
     try {
@@ -78,16 +81,17 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
         return;
     }
     for (std::size_t k = 0; k < committed; ++k) {
-        if (!options.keepSources && ::unlink(batch[k].source.c_str()) != 0) {
-            const int err = errno;
-            const std::string text = "Nie można usunąć pliku „" + displayName(batch[k].source).toStdString() +
-                                     "”: " + ioErrorText(ioCodeFromErrno(err)) +
-                                     ". Zaszyfrowany i źródłowy plik pozostały";
-            fail(result, batch[k].index, std::make_exception_ptr(IoError(ioCodeFromErrno(err), text)));
-            break;
-        }
-        if (!options.keepSources)
+        if (!options.keepSources) {
+            try {
+                removeFile(batch[k].source);
+            } catch (const IoError& e) {
+                const std::string text = "Nie można usunąć pliku „" + displayName(batch[k].source).toStdString() +
+                                         "”: " + e.what() + ". Plik i jego odpowiednik pozostały na dysku";
+                fail(result, batch[k].index, std::make_exception_ptr(IoError(e.code(), text)));
+                break;
+            }
             names.removed(batch[k].source);
+        }
         ++result.done;
     }
     batch.clear(); // discards temporaries that were not committed
@@ -95,7 +99,8 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
 
 // What names a file whatever the spelling of its path: the inode when it exists, else the
 // real directory and the name.
-std::string identity(const std::string& path) {
+std::string identity(const std::string& path)
+{
     const std::string resolved = resolvePath(path);
     struct stat st;
     if (::stat(resolved.c_str(), &st) == 0)
@@ -108,7 +113,8 @@ std::string identity(const std::string& path) {
 
 } // namespace
 
-bool RunResult::cancelled() const {
+bool RunResult::cancelled() const
+{
     if (!error)
         return false;
     try {
@@ -121,7 +127,8 @@ bool RunResult::cancelled() const {
 }
 
 RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
-                        RunObserver* observer) {
+                        RunObserver* observer)
+{
     RunResult result;
     NameIndex names;
     if (observer) {

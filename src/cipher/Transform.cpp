@@ -17,12 +17,14 @@ struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
 };
 
-std::string quoted(const std::string& path) {
+std::string quoted(const std::string& path)
+{
     return "„" + displayName(path).toStdString() + "”";
 }
 
 // Creates an exclusive temporary in `dir` named after `name`; returns its path and fd.
-std::pair<std::string, int> makeTemporary(const std::string& dir, const std::string& name, mode_t mode) {
+std::pair<std::string, int> makeTemporary(const std::string& dir, const std::string& name, mode_t mode)
+{
     std::string stem = name.substr(0, 200); // leave room for the marker within NAME_MAX
     std::string pattern = joinPath(dir, "." + stem + kTempMarker + "XXXXXX");
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -37,11 +39,13 @@ std::pair<std::string, int> makeTemporary(const std::string& dir, const std::str
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : temp_(std::move(other.temp_))
-    , dest_(std::move(other.dest_)) {
+    , dest_(std::move(other.dest_))
+{
     other.temp_.clear();
 }
 
-PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
+{
     if (this != &other) {
         discard();
         temp_ = std::move(other.temp_);
@@ -51,11 +55,13 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     return *this;
 }
 
-PendingFile::~PendingFile() {
+PendingFile::~PendingFile()
+{
     discard();
 }
 
-void PendingFile::commit() {
+void PendingFile::commit()
+{
     if (temp_.empty())
         return;
     if (::rename(temp_.c_str(), dest_.c_str()) != 0)
@@ -63,7 +69,8 @@ void PendingFile::commit() {
     temp_.clear();
 }
 
-void PendingFile::discard() noexcept {
+void PendingFile::discard() noexcept
+{
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -71,7 +78,8 @@ void PendingFile::discard() noexcept {
 }
 
 PendingFile transformToTemporary(const std::string& source, const std::string& dest, const Key& key,
-                                 const TransformOptions& options, TransformObserver* observer) {
+                                 const TransformOptions& options, TransformObserver* observer)
+{
     File in(source);
     if (options.openSourceForWriting)
         in.reset();
@@ -126,7 +134,8 @@ PendingFile transformToTemporary(const std::string& source, const std::string& d
 }
 
 void transformFile(const std::string& source, const std::string& dest, const Key& key, const TransformOptions& options,
-                   TransformObserver* observer) {
+                   TransformObserver* observer)
+{
     TransformOptions opts = options;
     opts.syncNow = true;
     PendingFile pending = transformToTemporary(source, dest, key, opts, observer);

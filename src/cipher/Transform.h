@@ -33,7 +33,9 @@ public:
     PendingFile() = default;
     PendingFile(std::string temp, std::string dest)
         : temp_(std::move(temp))
-        , dest_(std::move(dest)) {}
+        , dest_(std::move(dest))
+    {
+    }
     PendingFile(PendingFile&& other) noexcept;
     PendingFile& operator=(PendingFile&& other) noexcept;
     ~PendingFile(); // removes a temporary that was never committed

@@ -19,7 +19,8 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
-std::optional<char> encodeChar(char16_t c) {
+std::optional<char> encodeChar(char16_t c)
+{
     if (c < 0x80)
         return static_cast<char>(c);
     for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
@@ -29,13 +30,15 @@ std::optional<char> encodeChar(char16_t c) {
     return std::nullopt;
 }
 
-char asciiLower(char c) {
+char asciiLower(char c)
+{
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
 
-std::optional<std::string> toWindows1250(const QString& text, QString* badChar) {
+std::optional<std::string> toWindows1250(const QString& text, QString* badChar)
+{
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -53,7 +56,8 @@ std::optional<std::string> toWindows1250(const QString& text, QString* badChar) 
     return out;
 }
 
-QString fromWindows1250(std::string_view bytes) {
+QString fromWindows1250(std::string_view bytes)
+{
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));
     for (const char ch : bytes) {
@@ -68,7 +72,8 @@ QString fromWindows1250(std::string_view bytes) {
     return out;
 }
 
-bool isValidUtf8(std::string_view s) noexcept {
+bool isValidUtf8(std::string_view s) noexcept
+{
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -105,17 +110,20 @@ bool isValidUtf8(std::string_view s) noexcept {
     return true;
 }
 
-QString displayName(std::string_view bytes) {
+QString displayName(std::string_view bytes)
+{
     if (isValidUtf8(bytes))
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return fromWindows1250(bytes);
 }
 
-std::string nameBytes(const QString& name) {
+std::string nameBytes(const QString& name)
+{
     return name.toStdString();
 }
 
-std::string upperAscii(std::string s) {
+std::string upperAscii(std::string s)
+{
     for (char& c : s) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -123,7 +131,8 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+bool sameNameIgnoringCase(std::string_view a, std::string_view b)
+{
     if (a.size() == b.size()) {
         bool equal = true;
         for (std::size_t i = 0; i < a.size() && equal; ++i)

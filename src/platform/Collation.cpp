@@ -5,7 +5,8 @@
 
 namespace morvel {
 
-bool collatesBefore(const QString& a, const QString& b) {
+bool collatesBefore(const QString& a, const QString& b)
+{
     static const QCollator collator = [] {
         QCollator c{QLocale(QLocale::Polish, QLocale::Poland)};
         c.setCaseSensitivity(Qt::CaseInsensitive);

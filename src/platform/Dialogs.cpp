@@ -9,7 +9,8 @@
 
 namespace morvel {
 
-QStringList qtNameFilters(const QString& filter) {
+QStringList qtNameFilters(const QString& filter)
+{
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -26,7 +27,8 @@ QStringList qtNameFilters(const QString& filter) {
 
 namespace {
 
-std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode) {
+std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode)
+{
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
     // A typed name that does not exist is accepted: the commands test existence themselves.
@@ -52,7 +54,8 @@ std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QF
     return dialog.selectedFiles().constFirst();
 }
 
-void showBox(QMessageBox::Icon icon, QWidget* parent, QString text) {
+void showBox(QMessageBox::Icon icon, QWidget* parent, QString text)
+{
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
@@ -63,16 +66,19 @@ class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* parent, const QString& text) override { showBox(QMessageBox::NoIcon, parent, text); }
     void error(QWidget* parent, const QString& text) override { showBox(QMessageBox::Critical, parent, text); }
-    std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override {
+    std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override
+    {
         const QString dir = QFileDialog::getExistingDirectory(owner, title, preselect, QFileDialog::ShowDirsOnly);
         if (dir.isEmpty())
             return std::nullopt;
         return dir;
     }
-    std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) override {
+    std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) override
+    {
         return runFileDialog(parent, state, QFileDialog::AcceptOpen);
     }
-    std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) override {
+    std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) override
+    {
         return runFileDialog(parent, state, QFileDialog::AcceptSave);
     }
     bool openWithDesktop(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
@@ -84,11 +90,13 @@ Dialogs* gDialogs = &gQtDialogs;
 
 } // namespace
 
-Dialogs& dialogs() {
+Dialogs& dialogs()
+{
     return *gDialogs;
 }
 
-void setDialogs(Dialogs* d) {
+void setDialogs(Dialogs* d)
+{
     gDialogs = d ? d : &gQtDialogs;
 }
 

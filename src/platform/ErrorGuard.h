@@ -15,7 +15,8 @@ namespace morvel {
 
 // Runs `handler`; an escaping error is shown in the error box and never reaches Qt's event
 // loop. A cancelled operation is not an error.
-template <class F> void guarded(QWidget* parent, F&& handler) noexcept {
+template <class F> void guarded(QWidget* parent, F&& handler) noexcept
+{
     QString text;
     try {
         handler();

@@ -20,13 +20,17 @@ namespace {
 
 std::atomic<std::int64_t> gWriteBudget{-1};
 std::atomic<int> gWriteErr{ENOSPC};
+std::string gRemoveFault; // set and cleared by tests only, while no run works
+int gRemoveErr = 0;
 
-bool lexists(const std::string& path) {
+bool lexists(const std::string& path)
+{
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::vector<std::string> splitPath(const std::string& path) {
+std::vector<std::string> splitPath(const std::string& path)
+{
     std::vector<std::string> parts;
     std::string cur;
     for (const char c : path) {
@@ -44,7 +48,8 @@ std::vector<std::string> splitPath(const std::string& path) {
 }
 
 // The one entry of `dir` equal to `name` ignoring case; empty when there is none.
-std::string findIgnoringCase(const std::string& dir, const std::string& name, const std::string& wholePath) {
+std::string findIgnoringCase(const std::string& dir, const std::string& name, const std::string& wholePath)
+{
     std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), &::closedir);
     if (!d)
         return {};
@@ -68,14 +73,16 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name, co
 
 // A missing folder on the way is "Invalid filename" (Windows' path not found), a missing
 // file "File not found".
-[[noreturn]] void throwPathErrno(int err, const std::string& path) {
+[[noreturn]] void throwPathErrno(int err, const std::string& path)
+{
     struct stat st;
     if (err == ENOENT && ::stat(dirName(path).c_str(), &st) != 0)
         throw IoError(3);
     throwErrno(err);
 }
 
-int openChecked(const std::string& path, int flags, mode_t mode = 0) {
+int openChecked(const std::string& path, int flags, mode_t mode = 0)
+{
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
@@ -87,19 +94,22 @@ int openChecked(const std::string& path, int flags, mode_t mode = 0) {
 
 // Refuses to write a file that has none of its write bits set, as Windows refuses a
 // read-only file; root included.
-void refuseReadOnly(const std::string& path) {
+void refuseReadOnly(const std::string& path)
+{
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
         throw IoError(5);
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
+bool sameFile(const std::string& a, const std::string& b)
+{
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
-void copyAcrossFileSystems(const std::string& from, const std::string& to) {
+void copyAcrossFileSystems(const std::string& from, const std::string& to)
+{
     File source(from);
     source.resetForReading();
     struct stat st;
@@ -143,7 +153,8 @@ void copyAcrossFileSystems(const std::string& from, const std::string& to) {
 
 } // namespace
 
-std::string resolvePath(const std::string& path) {
+std::string resolvePath(const std::string& path)
+{
     if (path.empty() || lexists(path))
         return path;
     std::string result = path.front() == '/' ? "/" : "";
@@ -171,7 +182,8 @@ std::string resolvePath(const std::string& path) {
 namespace {
 
 // The key under which names that are equal ignoring case meet.
-std::string foldKey(const std::string& name) {
+std::string foldKey(const std::string& name)
+{
     if (isValidUtf8(name))
         return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString();
     std::string key = name;
@@ -188,11 +200,13 @@ struct NameIndex::Listing {
     std::unordered_set<std::string> names;
     std::unordered_map<std::string, std::vector<std::string>> byKey;
 
-    void add(const std::string& name) {
+    void add(const std::string& name)
+    {
         if (names.insert(name).second)
             byKey[foldKey(name)].push_back(name);
     }
-    void remove(const std::string& name) {
+    void remove(const std::string& name)
+    {
         if (names.erase(name) == 0)
             return;
         auto it = byKey.find(foldKey(name));
@@ -207,18 +221,22 @@ struct NameIndex::State {
 };
 
 NameIndex::NameIndex()
-    : state_(std::make_unique<State>()) {}
+    : state_(std::make_unique<State>())
+{
+}
 
 NameIndex::~NameIndex() = default;
 
-std::string NameIndex::resolvedDir(const std::string& dir) {
+std::string NameIndex::resolvedDir(const std::string& dir)
+{
     auto it = state_->dirs.find(dir);
     if (it == state_->dirs.end())
         it = state_->dirs.emplace(dir, resolvePath(dir)).first;
     return it->second;
 }
 
-NameIndex::Listing& NameIndex::listing(const std::string& dir) {
+NameIndex::Listing& NameIndex::listing(const std::string& dir)
+{
     auto it = state_->listings.find(dir);
     if (it != state_->listings.end())
         return it->second;
@@ -234,7 +252,8 @@ NameIndex::Listing& NameIndex::listing(const std::string& dir) {
     return l;
 }
 
-std::string NameIndex::resolve(const std::string& path) {
+std::string NameIndex::resolve(const std::string& path)
+{
     if (path.empty())
         return path;
     const std::string base = baseName(path);
@@ -256,14 +275,16 @@ std::string NameIndex::resolve(const std::string& path) {
     return bare && dir == "." ? it->second.front() : joinPath(dir, it->second.front());
 }
 
-void NameIndex::created(const std::string& path) {
+void NameIndex::created(const std::string& path)
+{
     const std::string dir = path.find('/') == std::string::npos ? "." : dirName(path);
     auto it = state_->listings.find(dir);
     if (it != state_->listings.end())
         it->second.add(baseName(path));
 }
 
-void NameIndex::removed(const std::string& path) {
+void NameIndex::removed(const std::string& path)
+{
     const std::string dir = path.find('/') == std::string::npos ? "." : dirName(path);
     auto it = state_->listings.find(dir);
     if (it != state_->listings.end())
@@ -272,11 +293,13 @@ void NameIndex::removed(const std::string& path) {
 
 // ---- File ----
 
-File::~File() {
+File::~File()
+{
     closeQuietly();
 }
 
-void File::open(int flags) {
+void File::open(int flags)
+{
     if (isOpen())
         closeQuietly();
     const std::string path = resolvePath(name_);
@@ -287,25 +310,30 @@ void File::open(int flags) {
     fd_ = openChecked(path, flags, 0666);
 }
 
-void File::reset() {
+void File::reset()
+{
     open(O_RDWR);
 }
 
-void File::resetForReading() {
+void File::resetForReading()
+{
     open(O_RDONLY);
 }
 
-void File::rewrite() {
+void File::rewrite()
+{
     open(O_RDWR | O_CREAT | O_TRUNC);
 }
 
-void File::adopt(std::string name, int fd) {
+void File::adopt(std::string name, int fd)
+{
     closeQuietly();
     name_ = std::move(name);
     fd_ = fd;
 }
 
-std::size_t File::blockRead(void* buffer, std::size_t n) {
+std::size_t File::blockRead(void* buffer, std::size_t n)
+{
     if (!isOpen())
         throw IoError(103);
     auto* p = static_cast<char*>(buffer);
@@ -323,7 +351,8 @@ std::size_t File::blockRead(void* buffer, std::size_t n) {
     return done;
 }
 
-std::size_t File::blockWrite(const void* buffer, std::size_t n) {
+std::size_t File::blockWrite(const void* buffer, std::size_t n)
+{
     if (!isOpen())
         throw IoError(103);
     const auto* p = static_cast<const char*>(buffer);
@@ -356,14 +385,16 @@ std::size_t File::blockWrite(const void* buffer, std::size_t n) {
     return done;
 }
 
-void File::sync() {
+void File::sync()
+{
     if (!isOpen())
         throw IoError(103);
     if (::fdatasync(fd_) != 0)
         throwErrno(errno);
 }
 
-void File::close() {
+void File::close()
+{
     if (!isOpen())
         throw IoError(103);
     const int fd = fd_;
@@ -372,14 +403,16 @@ void File::close() {
         throwErrno(errno);
 }
 
-void File::closeQuietly() noexcept {
+void File::closeQuietly() noexcept
+{
     if (isOpen()) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-void File::erase() {
+void File::erase()
+{
     if (isOpen())
         throw IoError(102);
     const std::string path = resolvePath(name_);
@@ -392,13 +425,15 @@ void File::erase() {
         throwErrno(errno);
 }
 
-void File::rename(const std::string& newName) {
+void File::rename(const std::string& newName)
+{
     if (isOpen())
         throw IoError(102);
     moveFile(name_, newName);
 }
 
-bool fileExists(const std::string& path) {
+bool fileExists(const std::string& path)
+{
     if (path.empty())
         return false;
     try {
@@ -409,7 +444,8 @@ bool fileExists(const std::string& path) {
     }
 }
 
-bool directoryExists(const std::string& path) {
+bool directoryExists(const std::string& path)
+{
     if (path.empty())
         return false;
     try {
@@ -420,7 +456,8 @@ bool directoryExists(const std::string& path) {
     }
 }
 
-void changeDir(const std::string& path) {
+void changeDir(const std::string& path)
+{
     const std::string resolved = resolvePath(path);
     if (resolved.empty())
         throw IoError(3);
@@ -428,7 +465,8 @@ void changeDir(const std::string& path) {
         throw IoError(errno == ENOENT ? 3 : ioCodeFromErrno(errno)); // a missing folder is a bad path
 }
 
-std::string currentDir() {
+std::string currentDir()
+{
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
@@ -438,7 +476,8 @@ std::string currentDir() {
     return buffer.data();
 }
 
-void setArchiveOnly(const std::string& path) noexcept {
+void setArchiveOnly(const std::string& path) noexcept
+{
     try {
         const std::string resolved = resolvePath(path);
         struct stat st;
@@ -449,7 +488,8 @@ void setArchiveOnly(const std::string& path) noexcept {
     }
 }
 
-void moveFile(const std::string& from, const std::string& to) {
+void moveFile(const std::string& from, const std::string& to)
+{
     const std::string source = resolvePath(from);
     if (source.empty() || !lexists(source))
         throw IoError(2);
@@ -487,7 +527,8 @@ void moveFile(const std::string& from, const std::string& to) {
     }
 }
 
-std::string dirName(const std::string& path) {
+std::string dirName(const std::string& path)
+{
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
@@ -496,12 +537,14 @@ std::string dirName(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string baseName(const std::string& path) {
+std::string baseName(const std::string& path)
+{
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
+std::string joinPath(const std::string& dir, const std::string& name)
+{
     if (dir.empty())
         return name;
     if (dir.back() == '/')
@@ -509,7 +552,19 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-void syncDirectory(const std::string& dir) {
+void removeFile(const std::string& path)
+{
+    if (!gRemoveFault.empty() && path.size() >= gRemoveFault.size() &&
+        path.compare(path.size() - gRemoveFault.size(), gRemoveFault.size(), gRemoveFault) == 0) {
+        gRemoveFault.clear();
+        throwErrno(gRemoveErr);
+    }
+    if (::unlink(path.c_str()) != 0)
+        throwErrno(errno);
+}
+
+void syncDirectory(const std::string& dir)
+{
     const int fd = openChecked(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
     const int rc = ::fsync(fd);
     const int err = errno;
@@ -519,12 +574,20 @@ void syncDirectory(const std::string& dir) {
 }
 
 namespace faults {
-void failWritesAfter(std::int64_t bytes, int err) {
+void failWritesAfter(std::int64_t bytes, int err)
+{
     gWriteErr = err;
     gWriteBudget = bytes;
 }
-void clear() {
+void failRemoveOf(const std::string& suffix, int err)
+{
+    gRemoveFault = suffix;
+    gRemoveErr = err;
+}
+void clear()
+{
     gWriteBudget = -1;
+    gRemoveFault.clear();
 }
 } // namespace faults
 

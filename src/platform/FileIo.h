@@ -47,7 +47,9 @@ class File {
 public:
     File() = default;
     explicit File(std::string name)
-        : name_(std::move(name)) {}
+        : name_(std::move(name))
+    {
+    }
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -112,6 +114,9 @@ std::string baseName(const std::string& path);
 // Joins a directory and a name with one "/", none doubled at the root.
 std::string joinPath(const std::string& dir, const std::string& name);
 
+// Deletes a file by its exact path (no name matching).
+void removeFile(const std::string& path);
+
 // Makes a directory's entries (new names, renames, deletions) durable.
 void syncDirectory(const std::string& dir);
 
@@ -119,6 +124,8 @@ namespace faults {
 // Test seam: after `bytes` more bytes have been written by blockWrite, the next write fails
 // with errno `err`. A negative count switches it off. Not for use outside tests.
 void failWritesAfter(std::int64_t bytes, int err);
+// The next removeFile of a path ending in `suffix` fails with errno `err`.
+void failRemoveOf(const std::string& suffix, int err);
 void clear();
 } // namespace faults
 

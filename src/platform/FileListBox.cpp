@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole + 1;
 
-std::vector<std::string> readFileNames(const std::string& dir) {
+std::vector<std::string> readFileNames(const std::string& dir)
+{
     std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
     if (!d)
         throwErrno(errno);
@@ -37,21 +38,24 @@ std::vector<std::string> readFileNames(const std::string& dir) {
 
 } // namespace
 
-std::string itemBytes(const QListWidgetItem* item) {
+std::string itemBytes(const QListWidgetItem* item)
+{
     if (!item)
         return {};
     const QByteArray bytes = item->data(kBytesRole).toByteArray();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-QListWidgetItem* makeNameItem(const std::string& bytes) {
+QListWidgetItem* makeNameItem(const std::string& bytes)
+{
     auto* item = new QListWidgetItem(displayName(bytes));
     item->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return item;
 }
 
 TFileListBox::TFileListBox(QWidget* parent)
-    : QListWidget(parent) {
+    : QListWidget(parent)
+{
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A drag can start here; no control accepts a drop.
     setDragEnabled(true);
@@ -66,7 +70,8 @@ TFileListBox::TFileListBox(QWidget* parent)
     }
 }
 
-void TFileListBox::setDirectory(const std::string& path) {
+void TFileListBox::setDirectory(const std::string& path)
+{
     if (path.empty())
         return;
     changeDir(path);
@@ -77,12 +82,14 @@ void TFileListBox::setDirectory(const std::string& path) {
     fill(readFileNames(directory_));
 }
 
-void TFileListBox::refresh() {
+void TFileListBox::refresh()
+{
     changeDir(directory_);
     fill(readFileNames(directory_));
 }
 
-void TFileListBox::fill(const std::vector<std::string>& names) {
+void TFileListBox::fill(const std::vector<std::string>& names)
+{
     std::vector<std::pair<QString, std::string>> sorted;
     sorted.reserve(names.size());
     for (const std::string& n : names)
@@ -96,7 +103,8 @@ void TFileListBox::fill(const std::vector<std::string>& names) {
     setUpdatesEnabled(true);
 }
 
-std::vector<std::string> TFileListBox::itemNames() const {
+std::vector<std::string> TFileListBox::itemNames() const
+{
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
@@ -104,19 +112,21 @@ std::vector<std::string> TFileListBox::itemNames() const {
     return names;
 }
 
-std::string TFileListBox::nameAt(int row) const {
+std::string TFileListBox::nameAt(int row) const
+{
     return itemBytes(item(row));
 }
 
-std::string TFileListBox::currentFilePath() const {
+std::string TFileListBox::currentFilePath() const
+{
     const QListWidgetItem* cur = currentItem();
     if (!cur || !cur->isSelected())
         return {};
     return joinPath(directory_, itemBytes(cur));
 }
 
-QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index,
-                                                                   const QEvent* event) const {
+QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
     // A press on an item that is already selected only prepares a drag: the selection
     // stays, unless Shift is held without Ctrl.
     if (event && index.isValid() && selectionModel()->isSelected(index) &&

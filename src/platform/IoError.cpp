@@ -6,13 +6,18 @@ namespace morvel {
 
 IoError::IoError(int code)
     : Error(ioErrorText(code))
-    , code_(code) {}
+    , code_(code)
+{
+}
 
 IoError::IoError(int code, const std::string& text)
     : Error(text)
-    , code_(code) {}
+    , code_(code)
+{
+}
 
-std::string ioErrorText(int code) {
+std::string ioErrorText(int code)
+{
     switch (code) {
     case 2:
         return "File not found";
@@ -33,7 +38,8 @@ std::string ioErrorText(int code) {
     }
 }
 
-int ioCodeFromErrno(int err) noexcept {
+int ioCodeFromErrno(int err) noexcept
+{
     switch (err) {
     case ENOENT:
         return 2;
@@ -62,11 +68,13 @@ int ioCodeFromErrno(int err) noexcept {
     }
 }
 
-void throwErrno(int err) {
+void throwErrno(int err)
+{
     throw IoError(ioCodeFromErrno(err));
 }
 
-std::string withFullStop(std::string text) {
+std::string withFullStop(std::string text)
+{
     if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
         text += '.';
     return text;

@@ -28,7 +28,9 @@ private:
 class Cancelled : public Error {
 public:
     Cancelled()
-        : Error("Przerwano") {}
+        : Error("Przerwano")
+    {
+    }
 };
 
 // The text of an I/O code: "File not found", "Disk full", "I/O error 183", ...

@@ -9,7 +9,8 @@
 
 namespace morvel {
 
-QString formatBytes(std::uint64_t bytes) {
+QString formatBytes(std::uint64_t bytes)
+{
     static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
     double value = static_cast<double>(bytes);
     int unit = 0;
@@ -21,7 +22,8 @@ QString formatBytes(std::uint64_t bytes) {
     return pl.toString(value, 'f', unit == 0 ? 0 : 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
-QString formatDuration(std::int64_t seconds) {
+QString formatDuration(std::int64_t seconds)
+{
     if (seconds < 0)
         seconds = 0;
     const auto h = seconds / 3600, m = (seconds / 60) % 60, s = seconds % 60;
@@ -31,7 +33,8 @@ QString formatDuration(std::int64_t seconds) {
 }
 
 ProgressDialog::ProgressDialog(QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+{
     setObjectName(QStringLiteral("ProgressDialog"));
     setWindowTitle(QApplication::applicationName());
     setWindowModality(Qt::ApplicationModal);
@@ -61,7 +64,8 @@ ProgressDialog::ProgressDialog(QWidget* parent)
 }
 
 void ProgressDialog::update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
-                            std::uint64_t bytesTotal) {
+                            std::uint64_t bytesTotal)
+{
     file_->setText(file);
     count_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
     bytes_->setText(QStringLiteral("%1 z %2").arg(formatBytes(bytesDone), formatBytes(bytesTotal)));
@@ -75,12 +79,14 @@ void ProgressDialog::update(const QString& file, std::size_t index, std::size_t 
         bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
 }
 
-void ProgressDialog::showCancelling() {
+void ProgressDialog::showCancelling()
+{
     cancel_->setEnabled(false);
     left_->setText(QStringLiteral("przerywanie…"));
 }
 
-void ProgressDialog::reject() {
+void ProgressDialog::reject()
+{
     // The dialog stays until the run has stopped; the run closes it.
     if (cancel_->isEnabled()) {
         showCancelling();

@@ -31,13 +31,17 @@ public:
     Observer(Shared& shared, QObject* context, std::function<void(std::size_t)> started)
         : shared_(shared)
         , context_(context)
-        , started_(std::move(started)) {}
-    void fileStarted(std::size_t index) override {
+        , started_(std::move(started))
+    {
+    }
+    void fileStarted(std::size_t index) override
+    {
         shared_.index = index;
         QMetaObject::invokeMethod(
             context_, [f = started_, index] { f(index); }, Qt::QueuedConnection);
     }
-    void bytesDone(std::uint64_t bytes) override {
+    void bytesDone(std::uint64_t bytes) override
+    {
         shared_.bytesDone += bytes;
         if (const long long ms = gThrottleMs.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -55,11 +59,14 @@ private:
 class InputBlocker final : public QObject {
 public:
     explicit InputBlocker(QWidget* allowed)
-        : allowed_(allowed) {}
+        : allowed_(allowed)
+    {
+    }
     QPointer<QWidget> allowed_;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -87,12 +94,14 @@ protected:
 
 } // namespace
 
-bool runInProgress() {
+bool runInProgress()
+{
     return gRunning;
 }
 
 RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
-                          const std::function<void(std::size_t)>& fileStarted) {
+                          const std::function<void(std::size_t)>& fileStarted)
+{
     Shared shared;
     RunResult result;
     QObject context;
@@ -137,7 +146,8 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
 }
 
 namespace seams {
-void setThrottle(std::chrono::milliseconds delay) {
+void setThrottle(std::chrono::milliseconds delay)
+{
     gThrottleMs = delay.count();
 }
 } // namespace seams

@@ -7,27 +7,32 @@
 namespace morvel::settings {
 namespace {
 
-QString read(const QString& key, const QString& shipped) {
+QString read(const QString& key, const QString& shipped)
+{
     const QSettings file(filePath(), QSettings::IniFormat);
     return file.value(key, shipped).toString();
 }
 
 } // namespace
 
-QString filePath() {
+QString filePath()
+{
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Morvel/Morvel.ini");
 }
 
-QString defaultPassword() {
+QString defaultPassword()
+{
     return read(QStringLiteral("DefaultPassword"), QStringLiteral("uzo"));
 }
 
-QString authorName() {
+QString authorName()
+{
     return read(QStringLiteral("AuthorName"), QStringLiteral("Zespół Morvel"));
 }
 
-QString authorWebAddress() {
+QString authorWebAddress()
+{
     return read(QStringLiteral("AuthorWebAddress"), QStringLiteral("https://morvel.example.org"));
 }
 

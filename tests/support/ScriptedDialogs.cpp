@@ -7,7 +7,8 @@
 namespace morvel::test {
 namespace {
 
-template <class T> T next(std::deque<T>& queue, const char* what) {
+template <class T> T next(std::deque<T>& queue, const char* what)
+{
     if (queue.empty()) {
         ADD_FAILURE() << "unscripted " << what;
         return T{};
@@ -19,42 +20,51 @@ template <class T> T next(std::deque<T>& queue, const char* what) {
 
 } // namespace
 
-ScriptedDialogs::ScriptedDialogs() {
+ScriptedDialogs::ScriptedDialogs()
+{
     setDialogs(this);
 }
 
-ScriptedDialogs::~ScriptedDialogs() {
+ScriptedDialogs::~ScriptedDialogs()
+{
     setDialogs(nullptr);
 }
 
-void ScriptedDialogs::message(QWidget*, const QString& text) {
+void ScriptedDialogs::message(QWidget*, const QString& text)
+{
     messages << text;
 }
 
-void ScriptedDialogs::error(QWidget*, const QString& text) {
+void ScriptedDialogs::error(QWidget*, const QString& text)
+{
     errors << text;
 }
 
-std::optional<QString> ScriptedDialogs::chooseDirectory(QWidget*, const QString&, const QString& preselect) {
+std::optional<QString> ScriptedDialogs::chooseDirectory(QWidget*, const QString&, const QString& preselect)
+{
     preselected << preselect;
     return next(directories, "folder chooser");
 }
 
-std::optional<QString> ScriptedDialogs::openFileName(QWidget*, FileDialogState& state) {
+std::optional<QString> ScriptedDialogs::openFileName(QWidget*, FileDialogState& state)
+{
     openFilterIndexes.push_back(state.filterIndex);
     return next(openNames, "open dialog");
 }
 
-std::optional<QString> ScriptedDialogs::saveFileName(QWidget*, FileDialogState&) {
+std::optional<QString> ScriptedDialogs::saveFileName(QWidget*, FileDialogState&)
+{
     return next(saveNames, "save dialog");
 }
 
-bool ScriptedDialogs::openWithDesktop(const QString& path) {
+bool ScriptedDialogs::openWithDesktop(const QString& path)
+{
     opened << path;
     return true;
 }
 
-int ScriptedDialogs::execModal(QDialog& dialog) {
+int ScriptedDialogs::execModal(QDialog& dialog)
+{
     ++modalCount;
     if (onModal)
         return onModal(dialog);

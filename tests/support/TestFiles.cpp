@@ -12,33 +12,39 @@
 namespace morvel::test {
 
 TempDir::TempDir()
-    : path_(dir_.path().toStdString()) {
+    : path_(dir_.path().toStdString())
+{
     EXPECT_TRUE(dir_.isValid());
 }
 
-std::string TempDir::operator/(const std::string& name) const {
+std::string TempDir::operator/(const std::string& name) const
+{
     return path_ + "/" + name;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void writeFile(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     ASSERT_TRUE(out.good()) << path;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-bool exists(const std::string& path) {
+bool exists(const std::string& path)
+{
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::vector<std::string> listDir(const std::string& dir) {
+std::vector<std::string> listDir(const std::string& dir)
+{
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
@@ -52,7 +58,8 @@ std::vector<std::string> listDir(const std::string& dir) {
     return names;
 }
 
-std::string randomBytes(std::size_t n, unsigned seed) {
+std::string randomBytes(std::size_t n, unsigned seed)
+{
     std::mt19937 gen(seed);
     std::string s(n, '\0');
     for (char& c : s)
@@ -60,11 +67,13 @@ std::string randomBytes(std::size_t n, unsigned seed) {
     return s;
 }
 
-void makeReadOnly(const std::string& path) {
+void makeReadOnly(const std::string& path)
+{
     ::chmod(path.c_str(), 0444);
 }
 
-unsigned modeOf(const std::string& path) {
+unsigned modeOf(const std::string& path)
+{
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;

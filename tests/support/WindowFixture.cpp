@@ -13,25 +13,29 @@
 
 namespace morvel::test {
 
-void WindowTest::SetUp() {
+void WindowTest::SetUp()
+{
     startDir = currentDir();
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
     changeDir(work.path());
 }
 
-void WindowTest::TearDown() {
+void WindowTest::TearDown()
+{
     delete form.data();
     changeDir(startDir);
 }
 
-void WindowTest::createWindow() {
+void WindowTest::createWindow()
+{
     form = new TForm1;
     Form1 = form;
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
 }
 
-void WindowTest::writeSettings(const QString& iniText) {
+void WindowTest::writeSettings(const QString& iniText)
+{
     QDir().mkpath(QString::fromStdString(config.path()) + QStringLiteral("/Morvel"));
     QFile f(QString::fromStdString(config.path()) + QStringLiteral("/Morvel/Morvel.ini"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -39,7 +43,8 @@ void WindowTest::writeSettings(const QString& iniText) {
 }
 
 namespace {
-QListWidgetItem* findItem(QListWidget* list, const std::string& bytes) {
+QListWidgetItem* findItem(QListWidget* list, const std::string& bytes)
+{
     for (int i = 0; i < list->count(); ++i) {
         if (itemBytes(list->item(i)) == bytes)
             return list->item(i);
@@ -48,20 +53,23 @@ QListWidgetItem* findItem(QListWidget* list, const std::string& bytes) {
 }
 } // namespace
 
-void WindowTest::clickFileItem(const std::string& name, Qt::KeyboardModifiers mods) {
+void WindowTest::clickFileItem(const std::string& name, Qt::KeyboardModifiers mods)
+{
     QListWidgetItem* item = findItem(form->FileLb, name);
     ASSERT_TRUE(item) << "no file " << name << " in the list";
     form->FileLb->scrollToItem(item);
     QTest::mouseClick(form->FileLb->viewport(), Qt::LeftButton, mods, form->FileLb->visualItemRect(item).center());
 }
 
-void WindowTest::doubleClickFileItem(const std::string& name) {
+void WindowTest::doubleClickFileItem(const std::string& name)
+{
     clickFileItem(name);
     QListWidgetItem* item = findItem(form->FileLb, name);
     QTest::mouseDClick(form->FileLb->viewport(), Qt::LeftButton, {}, form->FileLb->visualItemRect(item).center());
 }
 
-void WindowTest::doubleClickFieldItem(int row) {
+void WindowTest::doubleClickFieldItem(int row)
+{
     QListWidgetItem* item = form->ListBox->item(row);
     ASSERT_TRUE(item);
     const QPoint at = form->ListBox->visualItemRect(item).center();
@@ -69,16 +77,19 @@ void WindowTest::doubleClickFieldItem(int row) {
     QTest::mouseDClick(form->ListBox->viewport(), Qt::LeftButton, {}, at);
 }
 
-void WindowTest::pressEnterInFileList() {
+void WindowTest::pressEnterInFileList()
+{
     form->FileLb->setFocus();
     QTest::keyClick(form->FileLb, Qt::Key_Return);
 }
 
-void WindowTest::click(QWidget* button) {
+void WindowTest::click(QWidget* button)
+{
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void WindowTest::typePassword(const QString& text) {
+void WindowTest::typePassword(const QString& text)
+{
     form->Edit1->setFocus();
     form->Edit1->selectAll();
     QTest::keyClick(form->Edit1, Qt::Key_Delete);
@@ -88,14 +99,16 @@ void WindowTest::typePassword(const QString& text) {
     }
 }
 
-QStringList WindowTest::fieldTexts() const {
+QStringList WindowTest::fieldTexts() const
+{
     QStringList texts;
     for (int i = 0; i < form->ListBox->count(); ++i)
         texts << form->ListBox->item(i)->text();
     return texts;
 }
 
-std::vector<std::string> WindowTest::fieldEntries() const {
+std::vector<std::string> WindowTest::fieldEntries() const
+{
     std::vector<std::string> entries;
     for (int i = 0; i < form->ListBox->count(); ++i)
         entries.push_back(itemBytes(form->ListBox->item(i)));
