@@ -524,6 +524,8 @@ void TForm1::runList(Direction direction)
     }
     alwaysRun();
     if (result.error) {
+        // A batch may have started later entries; the failed one is the one to show.
+        ListBox->setCurrentRow(static_cast<int>(result.failedIndex));
         if (result.cancelled())
             return;
         std::rethrow_exception(result.error);
