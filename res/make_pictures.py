@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the button glyphs and the program icon as PNG files (no libraries needed)."""
+"""Draws the button glyphs and the program icon as PNG files, and the icon as SVG (no libraries needed)."""
 import struct
 import zlib
 from pathlib import Path
@@ -58,6 +58,23 @@ def padlock(n, body, shackle, open_=False):
     return c
 
 
+def padlock_svg(path, body, shackle):
+    """The closed padlock of padlock() on its 16-unit grid, as a scalable picture for the desktop's icon theme."""
+    def hexcol(c):
+        return "#%02x%02x%02x" % c[:3]
+
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 16 16">\n'
+        '  <title>Morvel</title>\n'
+        # The shackle as one filled outline: renderers agree on fills more than on strokes.
+        f'  <path d="M 4.75 7 L 4.75 2 L 11.25 2 L 11.25 7 L 9.75 7 L 9.75 3.5 L 6.25 3.5 L 6.25 7 Z" '
+        f'fill="{hexcol(shackle)}" stroke="none"/>\n'
+        f'  <rect x="3" y="7" width="10" height="8" fill="{hexcol(body)}" stroke="none"/>\n'
+        '  <rect x="7" y="9" width="2" height="4" fill="#282828" stroke="none"/>\n'
+        '</svg>\n')
+
+
 def grey(c):
     return [[(150, 150, 150, p[3]) if p[3] else p for p in row] for row in c]
 
@@ -89,9 +106,11 @@ def main():
     line(recall, 3, 8, 7, 12, navy, 2)
     png(HERE / "glyphs/recall.png", recall)
 
-    for size in (32, 48):
+    # 32 and 48 are the window's; all of them go to the hicolor icon theme when installed.
+    for size in (16, 24, 32, 48, 64, 128, 256):
         icon = padlock(size, gold, steel)
         png(HERE / f"morvel-{size}.png", icon)
+    padlock_svg(HERE / "morvel.svg", gold, steel)
 
 
 if __name__ == "__main__":

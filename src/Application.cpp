@@ -3,6 +3,8 @@
 #include "platform/ErrorGuard.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -24,4 +26,16 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Morvel"));
     QApplication::setApplicationVersion(QStringLiteral("1.3"));
     app.setWindowIcon(QIcon(QStringLiteral(":/morvel-32.png")));
+    // Names the installed org.morvel.Morvel.desktop, so a Wayland desktop shows its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.morvel.Morvel"));
+    loadQtTranslations(app);
+}
+
+bool loadQtTranslations(QCoreApplication& app) {
+    auto* texts = new QTranslator(&app);
+    if (!texts->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete texts;
+        return false;
+    }
+    return QCoreApplication::installTranslator(texts);
 }

@@ -1,4 +1,4 @@
-// The application object: title, help-file setting, icon, and the last guard of the event loop.
+// The application object: title, help-file setting, icon, Qt's Polish texts, and the last guard of the event loop.
 #pragma once
 
 #include <QApplication>
@@ -13,5 +13,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Sets the title, the help file and the icon on the running application.
+// Sets the title, the icon, the desktop file name and Qt's Polish texts on the running application.
 void setUpApplication(QApplication& app);
+
+// Installs Qt's own Polish texts (standard buttons, file dialogs) from Qt's translations folder, whatever the
+// locale: the window is Polish always. False, and nothing installed, when they are missing.
+bool loadQtTranslations(QCoreApplication& app);
