@@ -98,10 +98,9 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
 }
 
 // What names a file whatever the spelling of its path: the inode when it exists, else the
-// real directory and the name.
-std::string identity(const std::string& path)
+// real directory and the name. `resolved` has been matched already.
+std::string identity(const std::string& resolved)
 {
-    const std::string resolved = resolvePath(path);
     struct stat st;
     if (::stat(resolved.c_str(), &st) == 0)
         return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);

@@ -24,21 +24,19 @@ struct Shared {
     std::atomic<std::uint64_t> bytesDone{0};
     std::atomic<std::uint64_t> bytesTotal{0};
     std::atomic<bool> cancel{false};
+    std::atomic<bool> started{false};
 };
 
 class Observer final : public RunObserver {
 public:
-    Observer(Shared& shared, QObject* context, std::function<void(std::size_t)> started)
+    explicit Observer(Shared& shared)
         : shared_(shared)
-        , context_(context)
-        , started_(std::move(started))
     {
     }
     void fileStarted(std::size_t index) override
     {
         shared_.index = index;
-        QMetaObject::invokeMethod(
-            context_, [f = started_, index] { f(index); }, Qt::QueuedConnection);
+        shared_.started = true;
     }
     void bytesDone(std::uint64_t bytes) override
     {
@@ -51,8 +49,6 @@ public:
 
 private:
     Shared& shared_;
-    QObject* context_;
-    std::function<void(std::size_t)> started_;
 };
 
 // Swallows the user's input to every window but the progress window while a run works.
@@ -104,8 +100,7 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
 {
     Shared shared;
     RunResult result;
-    QObject context;
-    Observer observer(shared, &context, fileStarted);
+    Observer observer(shared);
 
     QThread* worker = QThread::create([&] { result = runTransforms(items, key, options, &observer); });
     ProgressDialog* progress = nullptr;
@@ -113,35 +108,46 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
     qApp->installEventFilter(&blocker);
     gRunning = true;
 
+    // The window follows the run ten times a second, not once per file: ten thousand small
+    // files must not cost ten thousand repaints.
+    std::size_t shown = items.size();
+    auto follow = [&] {
+        const std::size_t i = shared.index.load();
+        if (shared.started && i != shown && i < items.size()) {
+            shown = i;
+            fileStarted(i);
+        }
+        if (progress) {
+            progress->update(displayName(items[std::min(i, items.size() - 1)].source), i, items.size(),
+                             shared.bytesDone.load(), shared.bytesTotal.load());
+        }
+    };
+
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer showTimer;
     showTimer.setSingleShot(true);
-    QTimer tick;
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         progress = new ProgressDialog(window);
         blocker.allowed_ = progress;
         QObject::connect(progress, &ProgressDialog::cancelRequested, &loop, [&] { shared.cancel = true; });
         progress->show();
-        tick.start(100);
+        follow();
     });
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        const std::size_t i = std::min(shared.index.load(), items.empty() ? 0 : items.size() - 1);
-        progress->update(items.empty() ? QString() : displayName(items[i].source), i, items.size(),
-                         shared.bytesDone.load(), shared.bytesTotal.load());
-    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, follow);
     showTimer.start(500);
+    tick.start(100);
     worker->start();
     loop.exec();
     worker->wait();
     delete worker;
     tick.stop();
     showTimer.stop();
+    follow();
     delete progress;
     gRunning = false;
     qApp->removeEventFilter(&blocker);
-    // The worker's last notices were posted before it finished; deliver them now.
-    QCoreApplication::sendPostedEvents(&context);
     return result;
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 namespace morvel {
 
 // Blocks until the run ends and returns its result. `fileStarted` is called on the calling
-// thread, in order, as each item begins. No input reaches the window meanwhile.
+// thread with the item being worked on, a few times a second, and once more at the end
+// with the last item begun. No input reaches the window meanwhile.
 RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
                           const std::function<void(std::size_t)>& fileStarted);
 
