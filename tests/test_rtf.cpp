@@ -5,6 +5,7 @@
 #include <QTextCharFormat>
 
 #include <optional>
+#include <ostream>
 
 using namespace morvel;
 using morvel::test::blockOf;
@@ -98,6 +99,10 @@ const Snippet kSnippets[] = {
     {"a lone backslash at the end", "{\\rtf1 ab\\", {"ab"}},
     {"nothing but the opening", "{\\rtf", {""}},
 };
+
+void PrintTo(const Snippet& snippet, std::ostream* out) {
+    *out << snippet.name;
+}
 
 class RtfSnippet : public ::testing::TestWithParam<Snippet> {};
 
@@ -232,6 +237,28 @@ TEST(RtfFormat, AnEmptyParagraphKeepsItsFontSize) {
     readInto(doc, R"({\rtf1 a\par\fs48\par b})");
     ASSERT_EQ(paragraphs(doc), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_DOUBLE_EQ(doc.findBlockByNumber(1).charFormat().fontPointSize(), 24);
+}
+
+QStringList* gWarnings = nullptr;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg && gWarnings)
+        gWarnings->append(text);
+}
+
+TEST(RtfFormat, TinySizesStayLayableAndHugeOnesAreCapped) {
+    QTextDocument doc;
+    readInto(doc, R"({\rtf1\fs1 tinyA{\super supB}{\sub subC}\fs99999 hugeD})");
+    EXPECT_DOUBLE_EQ(formatOf(doc, "tinyA").fontPointSize(), 2);
+    EXPECT_DOUBLE_EQ(formatOf(doc, "hugeD").fontPointSize(), 1638);
+    QStringList warnings;
+    gWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    doc.setTextWidth(300);
+    doc.size(); // lays it out
+    qInstallMessageHandler(previous);
+    gWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST(RtfReader, DeepNestingNeitherOverflowsNorLeaksFormatting) {

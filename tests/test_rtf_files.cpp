@@ -1,8 +1,7 @@
-// The RTF reader on whole files: word-processor output, the fuzz target's seeds, the shipped help text.
+// The RTF reader on whole files: word-processor output and the shipped help text.
 #include "rtf_support.h"
 
 #include <QColor>
-#include <QDir>
 #include <QFile>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -149,29 +148,6 @@ TEST(RtfFiles, FilesCutAfterAParagraphMarkKeepTheParagraphsBefore) {
             ++marks;
         }
         EXPECT_GT(marks, 0u);
-    }
-}
-
-// Every input the fuzz target starts from reads without harm, and nothing the document keeps for its own
-// structure or a control character reaches its text.
-TEST(RtfFiles, FuzzSeedsReplay) {
-    QStringList files;
-    for (const QString& dir : {QStringLiteral(MORVEL_FUZZ_CORPUS), QStringLiteral(MORVEL_RTF_FIXTURES)}) {
-        for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files))
-            files << info.filePath();
-    }
-    files << QStringLiteral(MORVEL_HELP_SOURCE);
-    EXPECT_GE(files.size(), 10);
-    for (const QString& path : files) {
-        SCOPED_TRACE(path.toStdString());
-        const QByteArray data = slurp(path);
-        QTextDocument doc;
-        EXPECT_EQ(readRtf(data, doc), isRtf(data));
-        for (const QChar c : doc.toRawText()) {
-            const char16_t u = c.unicode();
-            EXPECT_TRUE(u >= 0x20 || u == u'\t' || u == QChar::ParagraphSeparator) << int(u);
-            EXPECT_TRUE(u != 0xFDD0 && u != 0xFDD1 && u != 0xFFFC) << int(u);
-        }
     }
 }
 

@@ -32,6 +32,8 @@ constexpr std::size_t kMaxColors = 1000;
 constexpr std::size_t kMaxFontName = 200;
 constexpr int kMaxTwips = 31680; // 22 inches: wider than any page
 constexpr int kMaxHalfPoints = 3276;
+// Qt shrinks superscript to two thirds of the whole point size; below 2 points that is no size at all.
+constexpr int kMinHalfPoints = 4;
 constexpr int kDefaultHalfPoints = 24;
 constexpr int kMaxUnicodeSkip = 1000;
 
@@ -426,7 +428,8 @@ private:
             c.hidden = on;
             break;
         case Action::FontSize:
-            c.halfPoints = (hasParam && param > 0) ? std::min(param, kMaxHalfPoints) : kDefaultHalfPoints;
+            c.halfPoints =
+                (hasParam && param > 0) ? std::clamp(param, kMinHalfPoints, kMaxHalfPoints) : kDefaultHalfPoints;
             break;
         case Action::ForeColor:
             c.foreColor = param;
