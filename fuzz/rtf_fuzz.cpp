@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
     // Fonts need an application object; the offscreen platform needs no display. Never destroyed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
     QTextDocument doc;
     const bool rich = morvel::readRtf(bytes, doc);

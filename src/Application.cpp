@@ -31,7 +31,8 @@ void setUpApplication(QApplication& app)
     loadQtTranslations(app);
 }
 
-bool loadQtTranslations(QCoreApplication& app) {
+bool loadQtTranslations(QCoreApplication& app)
+{
     auto* texts = new QTranslator(&app);
     if (!texts->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete texts;

@@ -3,6 +3,7 @@
 #include "FBrowse.h"
 #include "cipher/Key.h"
 #include "cipher/Run.h"
+#include "help.h"
 #include "platform/Codepage.h"
 #include "platform/Collation.h"
 #include "platform/ErrorGuard.h"
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace morvel;
 
@@ -706,7 +709,17 @@ void TForm1::mnuChangeNameClick(QObject* /*Sender*/)
 
 // ---- help ----
 
-void TForm1::mnuFAQClick(QObject* /*Sender*/) {}
+void TForm1::mnuFAQClick(QObject* /*Sender*/)
+{
+    // A fresh window every time, freed however the showing ends.
+    std::unique_ptr<TFhelp> window(new TFhelp);
+    Fhelp = window.get();
+    struct Forget {
+        ~Forget() { Fhelp = nullptr; }
+    } forget;
+    window->setWindowModality(Qt::ApplicationModal);
+    dialogs().execModal(*window);
+}
 
 void TForm1::mnuAutorClick(QObject* /*Sender*/)
 {

@@ -6,7 +6,8 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::cerr << "usage: datafile_probe NAME\n";

@@ -15,7 +15,8 @@ namespace {
 
 enum class Is { Missing, File, Folder };
 
-void make(const std::string& path, Is what) {
+void make(const std::string& path, Is what)
+{
     if (what == Is::File) {
         test::writeFile(path, "{\\rtf1 pomoc}");
     } else if (what == Is::Folder) {
@@ -26,7 +27,8 @@ void make(const std::string& path, Is what) {
 } // namespace
 
 // An installed tree: <prefix>/bin holds the program, <prefix>/share/morvel its data.
-TEST(DataFiles, BesideTheProgramFirstThenTheInstalledDataFolder) {
+TEST(DataFiles, BesideTheProgramFirstThenTheInstalledDataFolder)
+{
     struct Case {
         const char* what;
         Is beside;
@@ -56,7 +58,8 @@ TEST(DataFiles, BesideTheProgramFirstThenTheInstalledDataFolder) {
     }
 }
 
-TEST(DataFiles, TheRunningProgramLooksInItsOwnFolderNotTheCurrentOne) {
+TEST(DataFiles, TheRunningProgramLooksInItsOwnFolderNotTheCurrentOne)
+{
     TempDir cwd;
     test::writeFile(cwd / "Morvel.rtf", "{\\rtf1 obca}");
     const QString saved = QDir::currentPath();

@@ -4,6 +4,7 @@
 #include "help.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -95,7 +96,14 @@ TEST_F(Help, PlainTextIsShownAsPlainText)
 {
     writeFile(helpFile, "Zwykły tekst\n{nie RTF}\n");
     createWindow();
-    showHelp([](TFhelp& help) { EXPECT_EQ(shown(help), QStringLiteral("Zwykły tekst\n{nie RTF}\n")); });
+    showHelp([](TFhelp& help) {
+        EXPECT_EQ(shown(help), QStringLiteral("Zwykły tekst\n{nie RTF}\n"));
+        // Read-only, yet the text can be selected and copied from the keyboard.
+        help.RichEdit1->setFocus();
+        QTest::keyClick(help.RichEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(help.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Zwykły tekst\n{nie RTF}\n"));
+    });
 }
 
 TEST_F(Help, ResizingReloadsTheFileFromDisk)
@@ -128,7 +136,7 @@ TEST_F(Help, EscClosesWithAnyModifierAndTheResultIsOk)
             d.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
             QTest::keyClick(static_cast<TFhelp&>(d).RichEdit1, Qt::Key_Escape, mod);
-            QTRY_VERIFY(!d.isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }));
             result = d.result();
             return result;
         };

@@ -100,13 +100,15 @@ const Snippet kSnippets[] = {
     {"nothing but the opening", "{\\rtf", {""}},
 };
 
-void PrintTo(const Snippet& snippet, std::ostream* out) {
+void PrintTo(const Snippet& snippet, std::ostream* out)
+{
     *out << snippet.name;
 }
 
 class RtfSnippet : public ::testing::TestWithParam<Snippet> {};
 
-TEST_P(RtfSnippet, ReadsToTheseParagraphs) {
+TEST_P(RtfSnippet, ReadsToTheseParagraphs)
+{
     EXPECT_EQ(readParagraphs(GetParam().rtf), GetParam().expected);
 }
 
@@ -117,12 +119,14 @@ INSTANTIATE_TEST_SUITE_P(Table, RtfSnippet, ::testing::ValuesIn(kSnippets), [](c
     return name;
 });
 
-QTextDocument* readInto(QTextDocument& doc, std::string_view rtf) {
+QTextDocument* readInto(QTextDocument& doc, std::string_view rtf)
+{
     EXPECT_TRUE(readRtf(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), doc));
     return &doc;
 }
 
-TEST(RtfFormat, CharacterFormattingFollowsGroupsAndSwitches) {
+TEST(RtfFormat, CharacterFormattingFollowsGroupsAndSwitches)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}
 plainA{\b boldB{\i boldItalicC}}plainD \ul underE\ulnone noUnderF \ul underG\ul0  noUnderH
@@ -172,7 +176,8 @@ plainA{\b boldB{\i boldItalicC}}plainD \ul underE\ulnone noUnderF \ul underG\ul0
     EXPECT_EQ(formatOf(doc, "subU").verticalAlignment(), QTextCharFormat::AlignSubScript);
 }
 
-TEST(RtfFormat, ColourIndexesOutsideTheTableAndTheAutoEntryGiveTheDefaultColour) {
+TEST(RtfFormat, ColourIndexesOutsideTheTableAndTheAutoEntryGiveTheDefaultColour)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1{\colortbl;\red0\green128\blue0;}\cf0 autoA\cf7 outsideB\cf-1 negativeC\cf1 greenD})");
     for (const char* run : {"autoA", "outsideB", "negativeC"})
@@ -180,7 +185,8 @@ TEST(RtfFormat, ColourIndexesOutsideTheTableAndTheAutoEntryGiveTheDefaultColour)
     EXPECT_EQ(formatOf(doc, "greenD").foreground().color(), QColor(0, 128, 0));
 }
 
-TEST(RtfFormat, FontsComeFromTheFontTable) {
+TEST(RtfFormat, FontsComeFromTheFontTable)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fmodern\fcharset238 Courier New CE;}
 \f2\fswiss Arial;}defaultA \f1 courierB\f2 arialC})");
@@ -191,7 +197,8 @@ TEST(RtfFormat, FontsComeFromTheFontTable) {
     EXPECT_EQ(formatOf(doc, "arialC").fontStyleHint(), QFont::SansSerif);
 }
 
-TEST(RtfFormat, ParagraphAlignmentAndIndents) {
+TEST(RtfFormat, ParagraphAlignmentAndIndents)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1\pard\qc Centre\par\pard\qr Right\par\pard\qj Justified\par
 \pard\li720\ri360\fi-360\sb120\sa240 Indented\par Inherited\par\pard Reset\par
@@ -222,7 +229,8 @@ TEST(RtfFormat, ParagraphAlignmentAndIndents) {
     }
 }
 
-TEST(RtfFormat, AHangingIndentStopsAtTheEdgeAndPlainKeepsTheParagraph) {
+TEST(RtfFormat, AHangingIndentStopsAtTheEdgeAndPlainKeepsTheParagraph)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1\li-500\fi-720\qr\b Edge\plain  Still})");
     const QTextBlockFormat f = blockOf(doc, "Edge").blockFormat();
@@ -232,7 +240,8 @@ TEST(RtfFormat, AHangingIndentStopsAtTheEdgeAndPlainKeepsTheParagraph) {
     EXPECT_FALSE(formatOf(doc, "Still").fontWeight() >= QFont::Bold);
 }
 
-TEST(RtfFormat, AnEmptyParagraphKeepsItsFontSize) {
+TEST(RtfFormat, AnEmptyParagraphKeepsItsFontSize)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1 a\par\fs48\par b})");
     ASSERT_EQ(paragraphs(doc), (std::vector<std::string>{"a", "", "b"}));
@@ -241,12 +250,14 @@ TEST(RtfFormat, AnEmptyParagraphKeepsItsFontSize) {
 
 QStringList* gWarnings = nullptr;
 
-void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
     if (type == QtWarningMsg && gWarnings)
         gWarnings->append(text);
 }
 
-TEST(RtfFormat, TinySizesStayLayableAndHugeOnesAreCapped) {
+TEST(RtfFormat, TinySizesStayLayableAndHugeOnesAreCapped)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1\fs1 tinyA{\super supB}{\sub subC}\fs99999 hugeD})");
     EXPECT_DOUBLE_EQ(formatOf(doc, "tinyA").fontPointSize(), 2);
@@ -261,7 +272,8 @@ TEST(RtfFormat, TinySizesStayLayableAndHugeOnesAreCapped) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
-TEST(RtfReader, DeepNestingNeitherOverflowsNorLeaksFormatting) {
+TEST(RtfReader, DeepNestingNeitherOverflowsNorLeaksFormatting)
+{
     constexpr int depth = 200000;
     std::string rtf = "{\\rtf1 ";
     for (int i = 0; i < depth; ++i)
@@ -281,7 +293,8 @@ TEST(RtfReader, DeepNestingNeitherOverflowsNorLeaksFormatting) {
     EXPECT_EQ(readParagraphs(open), std::vector<std::string>{"x"}) << "never closed";
 }
 
-TEST(RtfReader, OnlyRtfIsRead) {
+TEST(RtfReader, OnlyRtfIsRead)
+{
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("before"));
     for (std::string_view notRtf : {"", "plain text", "{\\rt", "x{\\rtf1 a}", "{ \\rtf1 a}", "\\rtf1"}) {
@@ -293,7 +306,8 @@ TEST(RtfReader, OnlyRtfIsRead) {
     EXPECT_EQ(readParagraphs("\xEF\xBB\xBF{\\rtf1 bom}"), std::vector<std::string>{"bom"});
 }
 
-TEST(RtfReader, ReadingReplacesTheWholeDocument) {
+TEST(RtfReader, ReadingReplacesTheWholeDocument)
+{
     QTextDocument doc;
     readInto(doc, R"({\rtf1\qc\b first\par second})");
     readInto(doc, R"({\rtf1 third})");
@@ -302,14 +316,16 @@ TEST(RtfReader, ReadingReplacesTheWholeDocument) {
     EXPECT_EQ(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }
 
-TEST(RtfReader, NulBytesAndRawHighBytes) {
+TEST(RtfReader, NulBytesAndRawHighBytes)
+{
     const char rtf[] = "{\\rtf1\\ansi\\ansicpg1250 a\0b \xB3\xF3 \\'e9}";
     QTextDocument doc;
     ASSERT_TRUE(readRtf(QByteArrayView(rtf, sizeof rtf - 1), doc));
     EXPECT_EQ(paragraphs(doc), std::vector<std::string>{"ab łó é"});
 }
 
-TEST(PlainText, Utf8WhenValidElseWindows1250) {
+TEST(PlainText, Utf8WhenValidElseWindows1250)
+{
     struct Case {
         std::string_view bytes;
         const char* expected;

@@ -13,26 +13,31 @@ using morvel::test::paragraphs;
 
 namespace {
 
-QByteArray slurp(const QString& path) {
+QByteArray slurp(const QString& path)
+{
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
 
-QString fixture(const char* name) {
+QString fixture(const char* name)
+{
     return QStringLiteral(MORVEL_RTF_FIXTURES "/") + QString::fromUtf8(name);
 }
 
-void read(const QString& path, QTextDocument& doc) {
+void read(const QString& path, QTextDocument& doc)
+{
     ASSERT_TRUE(readRtf(slurp(path), doc)) << path.toStdString();
 }
 
-bool bold(const QTextCharFormat& f) {
+bool bold(const QTextCharFormat& f)
+{
     return f.fontWeight() >= QFont::Bold;
 }
 
 // Made by LibreOffice Writer 7.4 from source/formatting.html.
-TEST(RtfFiles, LibreOfficeFormatting) {
+TEST(RtfFiles, LibreOfficeFormatting)
+{
     QTextDocument doc;
     read(fixture("libreoffice-formatting.rtf"), doc);
     EXPECT_EQ(paragraphs(doc),
@@ -82,7 +87,8 @@ TEST(RtfFiles, LibreOfficeFormatting) {
 
 // Made by LibreOffice Writer 7.4 from source/structure.html by way of its own format: page header and footer,
 // a footnote, two lists, a table and a link.
-TEST(RtfFiles, LibreOfficeStructure) {
+TEST(RtfFiles, LibreOfficeStructure)
+{
     QTextDocument doc;
     read(fixture("libreoffice-structure.rtf"), doc);
     EXPECT_EQ(paragraphs(doc), (std::vector<std::string>{
@@ -103,7 +109,8 @@ TEST(RtfFiles, LibreOfficeStructure) {
 
 // Written by hand the way WordPad writes a Polish document: Windows-1250 escapes, a Central European font,
 // old-style numbering, CR LF line ends and a NUL after the last brace.
-TEST(RtfFiles, WordPadStyleWindows1250) {
+TEST(RtfFiles, WordPadStyleWindows1250)
+{
     QTextDocument doc;
     read(fixture("wordpad-style-1250.rtf"), doc);
     EXPECT_EQ(paragraphs(doc), (std::vector<std::string>{
@@ -125,7 +132,8 @@ TEST(RtfFiles, WordPadStyleWindows1250) {
 }
 
 // A file cut short after a paragraph mark reads as the paragraphs before the cut.
-TEST(RtfFiles, FilesCutAfterAParagraphMarkKeepTheParagraphsBefore) {
+TEST(RtfFiles, FilesCutAfterAParagraphMarkKeepTheParagraphsBefore)
+{
     for (const char* name : {"libreoffice-formatting.rtf", "libreoffice-structure.rtf", "wordpad-style-1250.rtf"}) {
         SCOPED_TRACE(name);
         const QByteArray data = slurp(fixture(name));
@@ -152,7 +160,8 @@ TEST(RtfFiles, FilesCutAfterAParagraphMarkKeepTheParagraphsBefore) {
 }
 
 // The help text we ship: Windows-1250 RTF in plain ASCII bytes, read whole, with its headings in bold.
-TEST(RtfFiles, ShippedHelpText) {
+TEST(RtfFiles, ShippedHelpText)
+{
     const QByteArray data = slurp(QStringLiteral(MORVEL_HELP_SOURCE));
     EXPECT_TRUE(data.startsWith("{\\rtf1\\ansi\\ansicpg1250"));
     for (const char c : data)

@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 // Qt's standard buttons and dialogs speak Polish like the window, also for a user whose locale is English.
-TEST(Translations, StandardButtonsArePolishWhateverTheLocale) {
+TEST(Translations, StandardButtonsArePolishWhateverTheLocale)
+{
     const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pl.qm");
     if (!QFileInfo::exists(file))
         GTEST_SKIP() << "Qt's Polish texts are not installed (Debian package qt6-translations-l10n): "

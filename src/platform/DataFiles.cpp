@@ -6,7 +6,8 @@
 
 namespace morvel {
 
-QString findDataFile(const QString& name, const QString& programDir) {
+QString findDataFile(const QString& name, const QString& programDir)
+{
     const QDir dir(programDir);
     const QString beside = QDir::cleanPath(dir.filePath(name));
     if (QFileInfo(beside).isFile())
@@ -18,7 +19,8 @@ QString findDataFile(const QString& name, const QString& programDir) {
     return beside;
 }
 
-QString findDataFile(const QString& name) {
+QString findDataFile(const QString& name)
+{
     return findDataFile(name, QCoreApplication::applicationDirPath());
 }
 

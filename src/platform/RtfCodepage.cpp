@@ -18,7 +18,8 @@ constexpr std::array<char16_t, 32> k1252Low = {
 };
 
 // The code pages we hand to the system's converters, with the names it knows them by.
-const char* converterName(int codepage) {
+const char* converterName(int codepage)
+{
     switch (codepage) {
     case 437:
         return "cp437";
@@ -61,7 +62,8 @@ const char* converterName(int codepage) {
 
 } // namespace
 
-int codepageOfCharset(int charset) {
+int codepageOfCharset(int charset)
+{
     switch (charset) {
     case 77:
         return 10000;
@@ -100,7 +102,8 @@ int codepageOfCharset(int charset) {
     }
 }
 
-QString fromWindows1252(std::string_view bytes) {
+QString fromWindows1252(std::string_view bytes)
+{
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));
     for (const char ch : bytes) {
@@ -114,7 +117,8 @@ QString fromWindows1252(std::string_view bytes) {
 ByteDecoder::ByteDecoder() = default;
 ByteDecoder::~ByteDecoder() = default;
 
-QStringDecoder* ByteDecoder::converterFor(int codepage) {
+QStringDecoder* ByteDecoder::converterFor(int codepage)
+{
     const auto found = converters_.find(codepage);
     if (found != converters_.end())
         return found->second.get();
@@ -127,7 +131,8 @@ QStringDecoder* ByteDecoder::converterFor(int codepage) {
     return converters_.emplace(codepage, std::move(converter)).first->second.get();
 }
 
-QString ByteDecoder::decode(std::string_view bytes, int codepage) {
+QString ByteDecoder::decode(std::string_view bytes, int codepage)
+{
     if (codepage == 1250)
         return fromWindows1250(bytes);
     if (codepage == 65001 && isValidUtf8(bytes))

@@ -166,7 +166,8 @@ static_assert(std::ranges::is_sorted(kKeywords, {}, &Keyword::name));
 
 } // namespace
 
-const Keyword* findKeyword(std::string_view name) {
+const Keyword* findKeyword(std::string_view name)
+{
     const auto* found = std::ranges::lower_bound(kKeywords, name, {}, &Keyword::name);
     return (found != kKeywords.end() && found->name == name) ? found : nullptr;
 }

@@ -77,15 +77,18 @@ struct Font {
     QFont::StyleHint hint = QFont::AnyStyle;
 };
 
-bool isLetter(char c) {
+bool isLetter(char c)
+{
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isDigit(char c) {
+bool isDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c) {
+int hexValue(char c)
+{
     if (isDigit(c))
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -95,15 +98,18 @@ int hexValue(char c) {
     return -1;
 }
 
-int clampTwips(int twips) {
+int clampTwips(int twips)
+{
     return std::clamp(twips, -kMaxTwips, kMaxTwips);
 }
 
-qreal pixels(int twips) {
+qreal pixels(int twips)
+{
     return twips / kTwipsPerPixel;
 }
 
-QFont::StyleHint styleHint(int family) {
+QFont::StyleHint styleHint(int family)
+{
     switch (family) {
     case 1:
         return QFont::Serif;
@@ -121,14 +127,16 @@ QFont::StyleHint styleHint(int family) {
 }
 
 // \uN gives a UTF-16 unit as a signed 16-bit number.
-char16_t unicodeUnit(int param) {
+char16_t unicodeUnit(int param)
+{
     const int unit = param < 0 ? param + 65536 : param;
     return (unit >= 0 && unit <= 0xFFFF) ? static_cast<char16_t>(unit) : char16_t(QChar::ReplacementCharacter);
 }
 
 // Characters that must not reach the document as they are: lone halves of surrogate pairs, control
 // characters, and those the document keeps for its own structure.
-QString cleaned(const QString& text) {
+QString cleaned(const QString& text)
+{
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -154,9 +162,12 @@ public:
     Parser(QByteArrayView data, QTextDocument& doc)
         : p_(data.data())
         , end_(data.data() + data.size())
-        , cursor_(&doc) {}
+        , cursor_(&doc)
+    {
+    }
 
-    void run() {
+    void run()
+    {
         cursor_.beginEditBlock();
         while (p_ < end_ && !done_) {
             const char c = *p_++;
@@ -187,7 +198,8 @@ public:
 private:
     // --- groups ---
 
-    void openGroup() {
+    void openGroup()
+    {
         flushBytes();
         skip_ = 0;
         if (saved_.size() < kMaxDepth)
@@ -196,7 +208,8 @@ private:
             ++overflow_;
     }
 
-    void closeGroup() {
+    void closeGroup()
+    {
         flushBytes();
         skip_ = 0;
         if (cur_.dest == Dest::FontTable)
@@ -215,7 +228,8 @@ private:
 
     // --- tokens ---
 
-    void control() {
+    void control()
+    {
         if (p_ == end_)
             return;
         if (isLetter(*p_)) {
@@ -259,7 +273,8 @@ private:
         }
     }
 
-    void word() {
+    void word()
+    {
         const char* start = p_;
         while (p_ < end_ && isLetter(*p_))
             ++p_;
@@ -296,7 +311,8 @@ private:
         apply(*keyword, hasParam, param);
     }
 
-    void hexByte() {
+    void hexByte()
+    {
         int value = 0;
         int digits = 0;
         while (digits < 2 && p_ < end_ && hexValue(*p_) >= 0) {
@@ -308,20 +324,23 @@ private:
         routeByte(static_cast<unsigned char>(value));
     }
 
-    void textByte(unsigned char b) {
+    void textByte(unsigned char b)
+    {
         if (!fallback())
             routeByte(b);
     }
 
     // After \uN the next N characters are the fall-back for readers without Unicode: drop them.
-    bool fallback() {
+    bool fallback()
+    {
         if (skip_ == 0)
             return false;
         --skip_;
         return true;
     }
 
-    void routeByte(unsigned char b) {
+    void routeByte(unsigned char b)
+    {
         switch (cur_.dest) {
         case Dest::Text:
             if (!cur_.chr.hidden && (b >= 0x20 || b == '\t'))
@@ -344,7 +363,8 @@ private:
 
     // --- control words ---
 
-    void apply(const Keyword& k, bool hasParam, int param) {
+    void apply(const Keyword& k, bool hasParam, int param)
+    {
         const bool on = !hasParam || param != 0;
         switch (k.action) {
         case Action::SkipGroup:
@@ -386,7 +406,8 @@ private:
         }
     }
 
-    void textWord(const Keyword& k, bool on, bool hasParam, int param) {
+    void textWord(const Keyword& k, bool on, bool hasParam, int param)
+    {
         CharState& c = cur_.chr;
         ParaState& p = cur_.para;
         switch (k.action) {
@@ -477,7 +498,8 @@ private:
 
     // --- font and colour tables ---
 
-    void fontWord(const Keyword& k, int param) {
+    void fontWord(const Keyword& k, int param)
+    {
         switch (k.action) {
         case Action::Font:
             finishFont();
@@ -496,7 +518,8 @@ private:
         }
     }
 
-    void finishFont() {
+    void finishFont()
+    {
         if (fontOpen_ && (fonts_.size() < kMaxFonts || fonts_.contains(fontNumber_))) {
             const int codepage = fontEntry_.codepage ? fontEntry_.codepage : docCodepage_;
             fontEntry_.family = decoder_.decode(fontName_, codepage).trimmed();
@@ -506,7 +529,8 @@ private:
         fontName_.clear();
     }
 
-    void colorWord(const Keyword& k, int param) {
+    void colorWord(const Keyword& k, int param)
+    {
         const int component = std::clamp(param, 0, 255);
         switch (k.action) {
         case Action::Red:
@@ -524,7 +548,8 @@ private:
         colorGiven_ = true;
     }
 
-    void finishColor() {
+    void finishColor()
+    {
         // An entry without components stands for the default colour.
         if (colors_.size() < kMaxColors)
             colors_.push_back(colorGiven_ ? QColor(red_, green_, blue_) : QColor());
@@ -534,19 +559,22 @@ private:
 
     // --- text out ---
 
-    void putChar(char16_t u) {
+    void putChar(char16_t u)
+    {
         if (cur_.dest != Dest::Text || cur_.chr.hidden || u == 0)
             return;
         flushBytes();
         appendText(QString(QChar(u)));
     }
 
-    int codepage() const {
+    int codepage() const
+    {
         const auto font = fonts_.find(cur_.chr.font >= 0 ? cur_.chr.font : defaultFont_);
         return (font != fonts_.end() && font->second.codepage) ? font->second.codepage : docCodepage_;
     }
 
-    void flushBytes() {
+    void flushBytes()
+    {
         if (pendingBytes_.empty())
             return;
         const QString text = decoder_.decode(pendingBytes_, codepage());
@@ -554,14 +582,16 @@ private:
         appendText(text);
     }
 
-    void appendText(const QString& text) {
+    void appendText(const QString& text)
+    {
         if (!pendingText_.isEmpty() && !(pendingFormat_ == cur_.chr))
             flushText();
         pendingFormat_ = cur_.chr;
         pendingText_ += text;
     }
 
-    void flushText() {
+    void flushText()
+    {
         if (pendingText_.isEmpty())
             return;
         ensureBlock();
@@ -571,7 +601,8 @@ private:
 
     // A paragraph mark ends the current block; the next block is made only when something follows,
     // so the customary \par at the end of a file leaves no empty paragraph behind.
-    void paragraph() {
+    void paragraph()
+    {
         if (cur_.dest != Dest::Text)
             return;
         flushBytes();
@@ -581,20 +612,23 @@ private:
         blockPending_ = true;
     }
 
-    void ensureBlock() {
+    void ensureBlock()
+    {
         if (blockPending_) {
             cursor_.insertBlock();
             blockPending_ = false;
         }
     }
 
-    const QColor* color(int index) const {
+    const QColor* color(int index) const
+    {
         if (index <= 0 || static_cast<std::size_t>(index) >= colors_.size() || !colors_[index].isValid())
             return nullptr;
         return &colors_[index];
     }
 
-    QTextCharFormat charFormat(const CharState& c) const {
+    QTextCharFormat charFormat(const CharState& c) const
+    {
         QTextCharFormat f;
         f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(c.italic);
@@ -617,7 +651,8 @@ private:
         return f;
     }
 
-    void applyBlockFormat() {
+    void applyBlockFormat()
+    {
         const ParaState& p = cur_.para;
         QTextBlockFormat f;
         constexpr Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
@@ -665,7 +700,8 @@ private:
 };
 
 // Where "{\rtf" starts after white space and a UTF-8 BOM, or -1.
-qsizetype rtfStart(QByteArrayView data) {
+qsizetype rtfStart(QByteArrayView data)
+{
     qsizetype i = 0;
     if (data.startsWith("\xEF\xBB\xBF"))
         i = 3;
@@ -676,11 +712,13 @@ qsizetype rtfStart(QByteArrayView data) {
 
 } // namespace
 
-bool isRtf(QByteArrayView data) {
+bool isRtf(QByteArrayView data)
+{
     return rtfStart(data) >= 0;
 }
 
-bool readRtf(QByteArrayView data, QTextDocument& doc) {
+bool readRtf(QByteArrayView data, QTextDocument& doc)
+{
     const qsizetype start = rtfStart(data);
     if (start < 0)
         return false;
@@ -692,7 +730,8 @@ bool readRtf(QByteArrayView data, QTextDocument& doc) {
     return true;
 }
 
-QString readPlainText(QByteArrayView data) {
+QString readPlainText(QByteArrayView data)
+{
     std::string_view bytes(data.data(), static_cast<std::size_t>(data.size()));
     QString text;
     if (isValidUtf8(bytes)) {
