@@ -12,16 +12,6 @@ using namespace morvel::test;
 
 namespace {
 
-int codeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const IoError& e) {
-        return e.code();
-    }
-    return 0;
-}
-
 class FileIo : public ::testing::Test {
 protected:
     void TearDown() override { faults::clear(); }
@@ -78,18 +68,18 @@ TEST_F(FileIo, OpenRefusesReadOnlyAndMissingFiles)
     writeFile(dir / "ro.txt", "x");
     makeReadOnly(dir / "ro.txt");
     File ro(dir / "ro.txt");
-    EXPECT_EQ(codeOf([&] { ro.reset(); }), 5) << "refused even for root";
-    EXPECT_EQ(codeOf([&] { ro.rewrite(); }), 5);
+    EXPECT_EQ(ioCodeOf([&] { ro.reset(); }), 5) << "refused even for root";
+    EXPECT_EQ(ioCodeOf([&] { ro.rewrite(); }), 5);
     EXPECT_EQ(readFile(dir / "ro.txt"), "x");
     ro.resetForReading();
     ro.close();
 
     File missing(dir / "missing.txt");
-    EXPECT_EQ(codeOf([&] { missing.reset(); }), 2);
+    EXPECT_EQ(ioCodeOf([&] { missing.reset(); }), 2);
     File inMissingDir(dir / "nodir/new.txt");
-    EXPECT_EQ(codeOf([&] { inMissingDir.rewrite(); }), 3);
+    EXPECT_EQ(ioCodeOf([&] { inMissingDir.rewrite(); }), 3);
     File aDir(dir.path());
-    EXPECT_EQ(codeOf([&] { aDir.reset(); }), 5);
+    EXPECT_EQ(ioCodeOf([&] { aDir.reset(); }), 5);
 }
 
 TEST_F(FileIo, BlockReadAndWriteReportTheirCounts)
@@ -115,7 +105,7 @@ TEST_F(FileIo, TheFaultSeamFailsAWritePartWay)
     f.rewrite();
     faults::failWritesAfter(3, ENOSPC);
     EXPECT_EQ(f.blockWrite("abcdef", 6), 3u) << "the short count comes first";
-    EXPECT_EQ(codeOf([&] { f.blockWrite("gh", 2); }), 101);
+    EXPECT_EQ(ioCodeOf([&] { f.blockWrite("gh", 2); }), 101);
 }
 
 TEST_F(FileIo, RenameNeverReplaces)
@@ -123,11 +113,11 @@ TEST_F(FileIo, RenameNeverReplaces)
     writeFile(dir / "a.txt", "A");
     writeFile(dir / "b.txt", "B");
     File a(dir / "a.txt");
-    EXPECT_EQ(codeOf([&] { a.rename(dir / "B.TXT"); }), 183);
+    EXPECT_EQ(ioCodeOf([&] { a.rename(dir / "B.TXT"); }), 183);
     EXPECT_EQ(readFile(dir / "a.txt"), "A");
     EXPECT_EQ(readFile(dir / "b.txt"), "B");
-    EXPECT_EQ(codeOf([&] { a.rename(dir / "nodir/c.txt"); }), 3);
-    EXPECT_EQ(codeOf([&] { File(dir / "gone.txt").rename(dir / "c.txt"); }), 2);
+    EXPECT_EQ(ioCodeOf([&] { a.rename(dir / "nodir/c.txt"); }), 3);
+    EXPECT_EQ(ioCodeOf([&] { File(dir / "gone.txt").rename(dir / "c.txt"); }), 2);
 
     a.rename(dir / "c.txt");
     EXPECT_EQ(readFile(dir / "c.txt"), "A");
@@ -150,7 +140,7 @@ TEST_F(FileIo, MoveAcrossFileSystemsCopiesThenRemoves)
     EXPECT_FALSE(exists(dir / "m.bin"));
     EXPECT_EQ(readFile(target), randomBytes(1 << 20));
     writeFile(dir / "n.bin", "n");
-    EXPECT_EQ(codeOf([&] { moveFile(dir / "n.bin", target); }), 183);
+    EXPECT_EQ(ioCodeOf([&] { moveFile(dir / "n.bin", target); }), 183);
     EXPECT_EQ(readFile(dir / "n.bin"), "n");
     ::unlink(target.c_str());
 }
@@ -172,7 +162,7 @@ TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly)
     const std::string before = currentDir();
     changeDir(dir.path());
     EXPECT_EQ(currentDir(), dir.path());
-    EXPECT_EQ(codeOf([&] { changeDir(dir / "gone"); }), 3);
+    EXPECT_EQ(ioCodeOf([&] { changeDir(dir / "gone"); }), 3);
     changeDir(before);
 }
 

@@ -12,13 +12,6 @@ using namespace morvel::test;
 
 namespace {
 
-std::string xored(std::string s, const std::string& pw)
-{
-    for (std::size_t k = 0; k < s.size(); ++k)
-        s[k] = static_cast<char>(s[k] ^ pw[(k % 4) % pw.size()]);
-    return s;
-}
-
 std::string errorText(const RunResult& r)
 {
     try {

@@ -12,25 +12,6 @@ using namespace morvel::test;
 
 namespace {
 
-// The rule in its plainest form: byte k XOR password byte ((k mod 4) mod L) + 1.
-std::string expected(const std::string& plain, const std::string& pw)
-{
-    std::string out = plain;
-    for (std::size_t k = 0; k < out.size(); ++k)
-        out[k] = static_cast<char>(out[k] ^ pw[(k % 4) % pw.size()]);
-    return out;
-}
-
-int codeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const IoError& e) {
-        return e.code();
-    }
-    return 0;
-}
-
 class TransformTest : public ::testing::Test {
 protected:
     void TearDown() override { faults::clear(); }
@@ -51,7 +32,7 @@ TEST_F(TransformTest, FollowsTheRuleForEveryLengthAndPassword)
             writeFile(dir / "plain", plain);
             transformFile(dir / "plain", dir / "plain.zak", Key(pw));
             const std::string enc = readFile(dir / "plain.zak");
-            ASSERT_EQ(enc, expected(plain, pw)) << password.toStdString() << " length " << length;
+            ASSERT_EQ(enc, xored(plain, pw)) << password.toStdString() << " length " << length;
             transformFile(dir / "plain.zak", dir / "back", Key(pw));
             ASSERT_EQ(readFile(dir / "back"), plain) << "round trip, length " << length;
         }
@@ -105,7 +86,7 @@ TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling)
     writeFile(dir / "a.txt.zak", "old");
     transformFile(dir / "A.TXT", dir / "A.TXT.zak", Key("k"));
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.txt", "a.txt.zak"}));
-    EXPECT_EQ(readFile(dir / "a.txt.zak"), expected("new contents", "k"));
+    EXPECT_EQ(readFile(dir / "a.txt.zak"), xored("new contents", "k"));
 }
 
 TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact)
@@ -114,7 +95,7 @@ TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact)
     writeFile(dir / "src", plain);
     writeFile(dir / "dst", "previous");
     faults::failWritesAfter(kTransformBlock + 100, ENOSPC);
-    EXPECT_EQ(codeOf([&] { transformFile(dir / "src", dir / "dst", Key("pw")); }), 101);
+    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "dst", Key("pw")); }), 101);
     faults::clear();
     EXPECT_EQ(readFile(dir / "src"), plain);
     EXPECT_EQ(readFile(dir / "dst"), "previous");
@@ -126,22 +107,22 @@ TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten)
     writeFile(dir / "src", "data");
     writeFile(dir / "ro", "read-only");
     makeReadOnly(dir / "ro");
-    EXPECT_EQ(codeOf([&] { transformFile(dir / "src", dir / "ro", Key("p")); }), 5);
+    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "ro", Key("p")); }), 5);
     EXPECT_EQ(readFile(dir / "ro"), "read-only");
 
-    EXPECT_EQ(codeOf([&] { transformFile(dir / "missing", dir / "out", Key("p")); }), 2);
+    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "missing", dir / "out", Key("p")); }), 2);
     EXPECT_FALSE(exists(dir / "out"));
 
     // The same file under another spelling, or through a hard link, would be destroyed.
-    EXPECT_EQ(codeOf([&] { transformFile(dir / "src", dir / "SRC", Key("p")); }), 5);
+    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "SRC", Key("p")); }), 5);
     ::link((dir / "src").c_str(), (dir / "hard").c_str());
-    EXPECT_EQ(codeOf([&] { transformFile(dir / "src", dir / "hard", Key("p")); }), 5);
+    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "hard", Key("p")); }), 5);
     EXPECT_EQ(readFile(dir / "src"), "data");
 
     TransformOptions noReplace;
     noReplace.replaceExisting = false;
     writeFile(dir / "exists", "e");
-    EXPECT_EQ(codeOf([&] { transformFile(dir / "src", dir / "exists", Key("p"), noReplace); }), 183);
+    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "exists", Key("p"), noReplace); }), 183);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"exists", "hard", "ro", "src"}));
 }
 

@@ -1,5 +1,7 @@
 #include "support/TestFiles.h"
 
+#include "platform/IoError.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +67,23 @@ std::string randomBytes(std::size_t n, unsigned seed)
     for (char& c : s)
         c = static_cast<char>(gen() & 0xFF);
     return s;
+}
+
+std::string xored(std::string bytes, const std::string& password)
+{
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<char>(bytes[k] ^ password[(k % 4) % password.size()]);
+    return bytes;
+}
+
+int ioCodeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const IoError& e) {
+        return e.code();
+    }
+    return 0;
 }
 
 void makeReadOnly(const std::string& path)

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ std::vector<std::string> listDir(const std::string& dir);
 // Deterministic pseudo-random bytes.
 std::string randomBytes(std::size_t n, unsigned seed = 1);
 void makeReadOnly(const std::string& path);
+// The transform's rule in its plainest form: byte k XOR password byte ((k mod 4) mod L) + 1.
+std::string xored(std::string bytes, const std::string& password);
+// The I/O code that `f` throws, 0 when it throws none.
+int ioCodeOf(const std::function<void()>& f);
 unsigned modeOf(const std::string& path);
 
 } // namespace morvel::test
