@@ -71,8 +71,12 @@ void ConsoleObserver::show(bool force) {
     lastShown_ = now;
 
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    std::string line =
-        "[" + std::to_string(index_ + 1) + "/" + std::to_string(names_.size()) + "] " + formatBytes(done_);
+    std::string line = "[";
+    line += std::to_string(index_ + 1);
+    line += '/';
+    line += std::to_string(names_.size());
+    line += "] ";
+    line += formatBytes(done_);
     if (total_ > 0) {
         const std::uint64_t shown = std::min(done_, total_);
         line += " z " + formatBytes(total_) + " (" + std::to_string(shown * 100 / total_) + "%)";
