@@ -258,7 +258,7 @@ void manyFiles(const Settings& s, const std::string& work, const Key& key, const
         std::size_t count;
         std::uint64_t size;
     };
-    const Case cases[] = {{10000, 1024}, {100, 10 * kMiB}};
+    const Case cases[] = {{1000, 1024}, {10000, 1024}, {100, 10 * kMiB}};
     for (const Case& c : cases) {
         const std::string in = work + "/in";
         const std::string out = work + "/out";
