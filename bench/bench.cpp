@@ -29,7 +29,8 @@ namespace {
 constexpr std::uint64_t kMiB = 1ull << 20;
 const char* const kPasswordUtf8 = "żółw";
 const char* const kTransformName = "transformFile (temporary, fdatasync, rename)";
-const char* const kZakName = "morvel-zak encrypt (deletes its input)";
+const char* const kZakName = "morvel-zak encrypt (deletes a fresh copy)";
+const char* const kZakKeepName = "morvel-zak encrypt --keep";
 
 struct Settings {
     std::uint64_t sizeMiB = 1024;
@@ -186,6 +187,15 @@ void singleFile(const Settings& s, const std::string& work, const Key& key, cons
     }
     durable.push_back({kTransformName, [&] { transformFile(source, out, key); }});
     if (!zak.empty()) {
+        // The same job as cp: the source stays.
+        durable.push_back(
+            {kZakKeepName,
+             [&] {
+                 checkStatus(runProcess({zak, "encrypt", "--keep", "-q", "--password-file", passwordFile, source}),
+                             "morvel-zak");
+             },
+             [] {}, [&] { removePath(source + ".zak"); }});
+        // The whole command: a fresh copy of the source (written just before, untimed) is deleted.
         const std::string input = work + "/zak-input.bin";
         durable.push_back(
             {kZakName,
@@ -231,8 +241,9 @@ void singleFile(const Settings& s, const std::string& work, const Key& key, cons
     const double ratio = find(durable, "cp + fdatasync").best / find(durable, kTransformName).best;
     std::printf("Target: transformFile at least 0.9 x cp: %.2f x, %s\n", ratio, ratio >= 0.9 ? "met" : "NOT met");
     if (!zak.empty()) {
-        const double zakRatio = find(durable, "cp + fdatasync").best / find(durable, kZakName).best;
-        std::printf("morvel-zak encrypt: %.2f x cp\n", zakRatio);
+        const double cp = find(durable, "cp + fdatasync").best;
+        std::printf("morvel-zak encrypt: %.2f x cp with --keep, %.2f x cp deleting its input\n",
+                    cp / find(durable, kZakKeepName).best, cp / find(durable, kZakName).best);
     }
 
     memoryTable(work, source, bytes, zak, passwordFile);
