@@ -31,6 +31,7 @@ const char* const kPasswordUtf8 = "żółw";
 const char* const kTransformName = "transformFile (temporary, fdatasync, rename)";
 const char* const kZakName = "morvel-zak encrypt (deletes a fresh copy)";
 const char* const kZakKeepName = "morvel-zak encrypt --keep";
+const char* const kCpFreshName = "cp + fdatasync of a fresh copy";
 
 struct Settings {
     std::uint64_t sizeMiB = 1024;
@@ -195,21 +196,31 @@ void singleFile(const Settings& s, const std::string& work, const Key& key, cons
                              "morvel-zak");
              },
              [] {}, [&] { removePath(source + ".zak"); }});
-        // The whole command: a fresh copy of the source (written just before, untimed) is deleted.
+        // The whole command deletes its input, so it needs a fresh copy every time, written just
+        // before (untimed). A file written moments ago is slower to copy on a virtual disk, so
+        // cp gets the same fresh copy as its reference.
         const std::string input = work + "/zak-input.bin";
+        auto freshCopy = [&, input] { copyPlain(source, input, 1 << 20, false); };
+        auto removeInput = [input] {
+            removePath(input);
+            removePath(input + ".zak");
+            removePath(input + ".cp");
+        };
+        durable.push_back({kCpFreshName,
+                           [&, input] {
+                               checkStatus(runProcess({"cp", input, input + ".cp"}), "cp");
+                               fdatasyncPath(input + ".cp");
+                           },
+                           freshCopy, removeInput});
         durable.push_back(
             {kZakName,
              [&, input] {
                  checkStatus(runProcess({zak, "encrypt", "-q", "--password-file", passwordFile, input}), "morvel-zak");
              },
-             [&, input] { copyPlain(source, input, 1 << 20, false); },
-             [input] {
-                 removePath(input);
-                 removePath(input + ".zak");
-             }});
+             freshCopy, removeInput});
     }
     for (Method& m : durable) {
-        if (m.name.rfind("morvel-zak", 0) != 0)
+        if (m.name.rfind("morvel-zak", 0) != 0 && m.name != kCpFreshName)
             m.cleanup = removeOut;
     }
     const std::string plainRef = "plain loop " + blockName(kTransformBlock) + " + fdatasync";
@@ -242,8 +253,10 @@ void singleFile(const Settings& s, const std::string& work, const Key& key, cons
     std::printf("Target: transformFile at least 0.9 x cp: %.2f x, %s\n", ratio, ratio >= 0.9 ? "met" : "NOT met");
     if (!zak.empty()) {
         const double cp = find(durable, "cp + fdatasync").best;
-        std::printf("morvel-zak encrypt: %.2f x cp with --keep, %.2f x cp deleting its input\n",
-                    cp / find(durable, kZakKeepName).best, cp / find(durable, kZakName).best);
+        std::printf("morvel-zak encrypt: %.2f x cp with --keep; deleting its input %.2f x cp of the same fresh "
+                    "copy\n",
+                    cp / find(durable, kZakKeepName).best,
+                    find(durable, kCpFreshName).best / find(durable, kZakName).best);
     }
 
     memoryTable(work, source, bytes, zak, passwordFile);
