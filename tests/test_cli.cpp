@@ -34,13 +34,6 @@ const std::string kZak = MORVEL_ZAK;
 const std::string kPolishBytes = "\xBF\xF3\xB3\x77";
 const std::string kPolishUtf8 = "żółw";
 
-std::string xored(std::string s, const std::string& pw)
-{
-    for (std::size_t k = 0; k < s.size(); ++k)
-        s[k] = static_cast<char>(s[k] ^ pw[(k % 4) % pw.size()]);
-    return s;
-}
-
 int exitCodeOf(int status)
 {
     if (WIFEXITED(status))
