@@ -103,7 +103,7 @@ std::string identity(const std::string& resolved)
 {
     struct stat st;
     if (::stat(resolved.c_str(), &st) == 0)
-        return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino); // starts with a digit: never a path here
     char* real = ::realpath(dirName(resolved).c_str(), nullptr);
     std::string dir = real ? real : dirName(resolved);
     std::free(real);
