@@ -286,6 +286,18 @@ std::vector<std::string> makeFiles(const std::string& dir, std::size_t count, st
     return names;
 }
 
+// The run items for the files makeFiles made: each FILE becomes FILE.zak.
+std::vector<RunItem> manyItems(const std::string& in, std::size_t count)
+{
+    std::vector<RunItem> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/f%05zu.dat", i);
+        items.push_back({in + name, in + name + ".zak", {}});
+    }
+    return items;
+}
+
 void manyFiles(const Settings& s, const std::string& work, const Key& key, const std::string& zak,
                const std::string& passwordFile)
 {
@@ -309,14 +321,27 @@ void manyFiles(const Settings& s, const std::string& work, const Key& key, const
                                ::sync();
                            },
                            fresh, clean});
+        // A run deletes its sources: the fair reference also removes the originals, as a move would.
+        methods.push_back({"cp -r + sync + rm -r of the sources",
+                           [=] {
+                               checkStatus(runProcess({"cp", "-r", in, out}), "cp -r");
+                               ::sync();
+                               checkStatus(runProcess({"rm", "-r", in}), "rm -r");
+                           },
+                           fresh, clean});
+        methods.push_back({"runTransforms, sources kept",
+                           [=, &key] {
+                               const std::vector<RunItem> items = manyItems(in, c.count);
+                               RunOptions keep;
+                               keep.keepSources = true;
+                               const RunResult r = runTransforms(items, key, keep);
+                               if (r.error || r.done != c.count)
+                                   die("runTransforms stopped early");
+                           },
+                           fresh, clean});
         methods.push_back({"runTransforms (sources deleted)",
                            [=, &key] {
-                               std::vector<RunItem> items;
-                               for (std::size_t i = 0; i < c.count; ++i) {
-                                   char name[32];
-                                   std::snprintf(name, sizeof name, "/f%05zu.dat", i);
-                                   items.push_back({in + name, in + name + ".zak", {}});
-                               }
+                               const std::vector<RunItem> items = manyItems(in, c.count);
                                const RunResult r = runTransforms(items, key, RunOptions{});
                                if (r.error || r.done != c.count)
                                    die("runTransforms stopped early");
@@ -341,7 +366,8 @@ void manyFiles(const Settings& s, const std::string& work, const Key& key, const
         measure(methods, s.repeat);
         std::printf("\n%zu files of %s (fresh copies for every run), best of %d\n", c.count, blockName(c.size).c_str(),
                     s.repeat);
-        printTable(methods, c.count * c.size, {{"cp -r + sync", "vs cp -r"}});
+        printTable(methods, c.count * c.size,
+                   {{"cp -r + sync", "vs cp -r"}, {"cp -r + sync + rm -r of the sources", "vs cp+rm"}});
     }
 }
 

@@ -52,10 +52,8 @@ public:
 
 QListWidgetItem* makeFieldItem(const std::string& entry)
 {
-    QListWidgetItem* plain = makeNameItem(entry);
-    auto* item = new FieldItem(plain->text());
-    item->setData(Qt::UserRole + 1, plain->data(Qt::UserRole + 1));
-    delete plain;
+    auto* item = new FieldItem;
+    setItemBytes(item, entry);
     return item;
 }
 

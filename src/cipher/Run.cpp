@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace morvel {
 namespace {
@@ -31,9 +32,11 @@ void fail(RunResult& result, std::size_t index, std::exception_ptr error)
 // instead of one per file.
 void syncFileSystems(const std::vector<Staged>& batch)
 {
+    std::set<std::string> dirs;
+    for (const Staged& s : batch)
+        dirs.insert(dirName(s.file.temp()));
     std::set<dev_t> done;
-    for (const Staged& s : batch) {
-        const std::string dir = dirName(s.file.temp());
+    for (const std::string& dir : dirs) {
         const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             throwErrno(errno);
@@ -98,16 +101,21 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
 }
 
 // What names a file whatever the spelling of its path: the inode when it exists, else the
-// real directory and the name. `resolved` has been matched already.
-std::string identity(const std::string& resolved)
+// real directory and the name. `resolved` has been matched already; `realDirs` remembers
+// each directory's real path for the run.
+std::string identity(const std::string& resolved, std::unordered_map<std::string, std::string>& realDirs)
 {
     struct stat st;
     if (::stat(resolved.c_str(), &st) == 0)
         return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino); // starts with a digit: never a path here
-    char* real = ::realpath(dirName(resolved).c_str(), nullptr);
-    std::string dir = real ? real : dirName(resolved);
-    std::free(real);
-    return joinPath(dir, baseName(resolved));
+    const std::string dir = dirName(resolved);
+    auto it = realDirs.find(dir);
+    if (it == realDirs.end()) {
+        char* real = ::realpath(dir.c_str(), nullptr);
+        it = realDirs.emplace(dir, real ? real : dir).first;
+        std::free(real);
+    }
+    return joinPath(it->second, baseName(resolved));
 }
 
 } // namespace
@@ -145,6 +153,7 @@ RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const
     }
     std::vector<Staged> batch;
     std::set<std::string> touched; // every source and destination the batch holds
+    std::unordered_map<std::string, std::string> realDirs;
     std::uint64_t batchBytes = 0;
     TransformOptions transform;
     transform.openSourceForWriting = options.openSourceForWriting;
@@ -168,8 +177,8 @@ RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const
                 setArchiveOnly(source);
             // A file the batch already reads or writes: finish the batch first, so this item
             // sees the files as a one-by-one run would.
-            const std::string sourceId = identity(source);
-            const std::string destId = identity(dest);
+            const std::string sourceId = identity(source, realDirs);
+            const std::string destId = identity(dest, realDirs);
             if (touched.count(sourceId) || touched.count(destId)) {
                 commitBatch(batch, result, options, names);
                 touched.clear();
@@ -178,9 +187,7 @@ RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const
                     return result;
             }
             PendingFile file = transformToTemporary(source, dest, key, transform, observer);
-            struct stat st;
-            if (::stat(file.temp().c_str(), &st) == 0)
-                batchBytes += static_cast<std::uint64_t>(st.st_size);
+            batchBytes += file.bytes();
             batch.push_back({i, std::move(source), std::move(file)});
             touched.insert(sourceId);
             touched.insert(destId);

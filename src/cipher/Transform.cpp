@@ -40,6 +40,7 @@ std::pair<std::string, int> makeTemporary(const std::string& dir, const std::str
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : temp_(std::move(other.temp_))
     , dest_(std::move(other.dest_))
+    , bytes_(other.bytes_)
 {
     other.temp_.clear();
 }
@@ -50,6 +51,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
         discard();
         temp_ = std::move(other.temp_);
         dest_ = std::move(other.dest_);
+        bytes_ = other.bytes_;
         other.temp_.clear();
     }
     return *this;
@@ -108,7 +110,8 @@ PendingFile transformToTemporary(const std::string& source, const std::string& d
     File out;
     out.adopt(tempPath, fd); // every exit closes it
 
-    const std::unique_ptr<std::uint8_t, FreeDeleter> buffer(
+    // One block buffer per thread for all its files: constant memory, no allocation per file.
+    thread_local const std::unique_ptr<std::uint8_t, FreeDeleter> buffer(
         static_cast<std::uint8_t*>(std::aligned_alloc(4096, kTransformBlock)));
     if (!buffer)
         throw std::bad_alloc();
@@ -125,7 +128,10 @@ PendingFile transformToTemporary(const std::string& source, const std::string& d
         offset += n;
         if (observer)
             observer->bytesDone(n);
+        if (n < kTransformBlock)
+            break; // a short block is the end of the file: no read needed to learn it
     }
+    pending.setBytes(offset);
     if (options.syncNow)
         out.sync();
     in.close();

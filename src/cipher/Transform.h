@@ -42,6 +42,9 @@ public:
 
     const std::string& temp() const noexcept { return temp_; }
     const std::string& dest() const noexcept { return dest_; }
+    // How many bytes the temporary holds.
+    std::uint64_t bytes() const noexcept { return bytes_; }
+    void setBytes(std::uint64_t bytes) noexcept { bytes_ = bytes; }
     // Renames the temporary over the destination (replacing an existing one).
     void commit();
     void discard() noexcept;
@@ -49,6 +52,7 @@ public:
 private:
     std::string temp_;
     std::string dest_;
+    std::uint64_t bytes_ = 0;
 };
 
 // The marker in the names of temporaries, so leftovers can be recognised.

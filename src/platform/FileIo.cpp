@@ -305,9 +305,15 @@ void File::open(int flags)
     const std::string path = resolvePath(name_);
     if (path.empty())
         throw IoError(2);
-    if (flags & (O_RDWR | O_WRONLY))
+    // Emptying must be refused before the open truncates; a plain open is checked after it.
+    if (flags & O_TRUNC)
         refuseReadOnly(path);
     fd_ = openChecked(path, flags, 0666);
+    struct stat st;
+    if ((flags & (O_RDWR | O_WRONLY)) && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        closeQuietly();
+        throw IoError(5);
+    }
 }
 
 void File::reset()

@@ -46,10 +46,16 @@ std::string itemBytes(const QListWidgetItem* item)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+void setItemBytes(QListWidgetItem* item, const std::string& bytes)
+{
+    item->setText(displayName(bytes));
+    item->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
 QListWidgetItem* makeNameItem(const std::string& bytes)
 {
-    auto* item = new QListWidgetItem(displayName(bytes));
-    item->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    auto* item = new QListWidgetItem;
+    setItemBytes(item, bytes);
     return item;
 }
 

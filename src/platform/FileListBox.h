@@ -41,6 +41,8 @@ private:
 
 // The bytes of a list item's name (names need not be valid text).
 std::string itemBytes(const QListWidgetItem* item);
+// Makes `item` show `bytes` as text and keep the bytes.
+void setItemBytes(QListWidgetItem* item, const std::string& bytes);
 // A list item showing `bytes` as text and keeping the bytes.
 QListWidgetItem* makeNameItem(const std::string& bytes);
 
