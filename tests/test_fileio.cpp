@@ -152,7 +152,6 @@ TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly)
     EXPECT_FALSE(fileExists(dir.path()));
     EXPECT_FALSE(fileExists(""));
     EXPECT_FALSE(fileExists(dir / "nothing"));
-    EXPECT_TRUE(directoryExists(dir.path()));
 
     makeReadOnly(dir / "f");
     setArchiveOnly(dir / "F");

@@ -67,6 +67,7 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
         // The main window takes no input while the run works.
         QTest::mouseClick(form->BitWymazuj, Qt::LeftButton);
         QTest::keyClick(form->FileLb, Qt::Key_Escape);
+        form->close(); // the title bar's close button
         mainTookInput = form->ListBox->count() == 0 || form.isNull();
         clickCancel(dialog);
     });
@@ -114,17 +115,25 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
-TEST_F(Progress, EscInTheProgressWindowCancelsAndNeverClosesTheMainWindow)
+TEST_F(Progress, EscOrClosingTheProgressWindowCancelsAndNeverClosesTheMainWindow)
 {
-    writeFile(work / "big.bin", big);
+    const std::function<void(ProgressDialog*)> ways[] = {
+        [](ProgressDialog* dialog) { dialog->close(); },
+        [](ProgressDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); },
+    };
     createWindow();
-    click(form->BitDodaj);
-    whenProgressShows([&](ProgressDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    click(form->bitSzyfruj);
-    ASSERT_FALSE(form.isNull());
-    QTest::qWait(50);
-    EXPECT_FALSE(form.isNull());
-    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"}));
+    for (const auto& way : ways) {
+        writeFile(work / "big.bin", big);
+        form->FileLb->refresh();
+        click(form->BitDodaj);
+        whenProgressShows(way);
+        click(form->bitSzyfruj);
+        ASSERT_FALSE(form.isNull());
+        QTest::qWait(50);
+        EXPECT_FALSE(form.isNull());
+        EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"}));
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+    }
 }
 
 TEST_F(Progress, AFastRunShowsNoProgressWindow)

@@ -450,18 +450,6 @@ bool fileExists(const std::string& path)
     }
 }
 
-bool directoryExists(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    try {
-        struct stat st;
-        return ::stat(resolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 void changeDir(const std::string& path)
 {
     const std::string resolved = resolvePath(path);

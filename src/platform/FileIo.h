@@ -94,7 +94,6 @@ private:
 
 // True only for an existing file (not a directory); false for an empty name.
 bool fileExists(const std::string& path);
-bool directoryExists(const std::string& path);
 
 // Changes the process's current directory.
 void changeDir(const std::string& path);

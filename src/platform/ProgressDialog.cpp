@@ -1,6 +1,7 @@
 #include "ProgressDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -83,6 +84,12 @@ void ProgressDialog::showCancelling()
 {
     cancel_->setEnabled(false);
     left_->setText(QStringLiteral("przerywanie…"));
+}
+
+void ProgressDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore(); // the run closes this window when it has stopped
+    reject();
 }
 
 void ProgressDialog::reject()

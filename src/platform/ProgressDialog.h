@@ -24,7 +24,8 @@ signals:
     void cancelRequested();
 
 protected:
-    void reject() override; // Esc, the close button and "Anuluj" all cancel the run
+    void reject() override;                       // Esc and "Anuluj" cancel the run
+    void closeEvent(QCloseEvent* event) override; // so does closing the window
 
 private:
     QLabel* file_;

@@ -16,7 +16,6 @@ namespace morvel {
 namespace {
 
 std::atomic<long long> gThrottleMs{0};
-bool gRunning = false;
 
 // What the worker tells the window; read by the window's timer.
 struct Shared {
@@ -80,7 +79,8 @@ protected:
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (allowed_ && widget && (widget == allowed_ || allowed_->isAncestorOf(widget)))
+        // Events for a native window come back to its widget; that one is judged.
+        if (!widget || (allowed_ && (widget == allowed_ || allowed_->isAncestorOf(widget))))
             return false;
         if (event->type() == QEvent::Close)
             event->ignore();
@@ -89,11 +89,6 @@ protected:
 };
 
 } // namespace
-
-bool runInProgress()
-{
-    return gRunning;
-}
 
 RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
                           const std::function<void(std::size_t)>& fileStarted)
@@ -106,7 +101,6 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
     ProgressDialog* progress = nullptr;
     InputBlocker blocker(nullptr);
     qApp->installEventFilter(&blocker);
-    gRunning = true;
 
     // The window follows the run ten times a second, not once per file: ten thousand small
     // files must not cost ten thousand repaints.
@@ -146,7 +140,6 @@ RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, co
     showTimer.stop();
     follow();
     delete progress;
-    gRunning = false;
     qApp->removeEventFilter(&blocker);
     return result;
 }

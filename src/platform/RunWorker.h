@@ -18,9 +18,6 @@ namespace morvel {
 RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
                           const std::function<void(std::size_t)>& fileStarted);
 
-// True while a run is in progress.
-bool runInProgress();
-
 namespace seams {
 // Test seam: slows every block of the worker by `delay`, so a test can see a run in progress.
 void setThrottle(std::chrono::milliseconds delay);
