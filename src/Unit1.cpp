@@ -128,11 +128,6 @@ void fitStaticText(QLabel* text)
     text->resize(std::max(125, text->sizeHint().width()), 20);
 }
 
-std::string entryOf(const QListWidgetItem* item)
-{
-    return itemBytes(item);
-}
-
 // The extension of an entry: from its last dot to the end, unless a "/" or ":" follows it.
 std::string extensionOf(const std::string& entry)
 {
@@ -502,7 +497,7 @@ void TForm1::runList(Direction direction)
         std::vector<RunItem> items;
         items.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            const std::string entry = entryOf(ListBox->item(i));
+            const std::string entry = itemBytes(ListBox->item(i));
             RunItem item{entry, {}, {}};
             if (direction == Direction::Encrypt) {
                 item.dest = entry + ".zak";
@@ -561,7 +556,7 @@ void TForm1::FileLbDblClick(QObject* /*Sender*/)
         return;
     const std::string entry = upperAscii(path);
     for (int i = 0; i < ListBox->count(); ++i) {
-        if (sameNameIgnoringCase(entryOf(ListBox->item(i)), entry)) {
+        if (sameNameIgnoringCase(itemBytes(ListBox->item(i)), entry)) {
             ListBox->setCurrentRow(i);
             UpdateCipherButtons();
             return;
@@ -624,14 +619,14 @@ void TForm1::ListBoxDblClick(QObject* /*Sender*/)
     const QList<QListWidgetItem*> selected = ListBox->selectedItems();
     if (selected.isEmpty())
         return;
-    const std::string entry = entryOf(selected.constFirst());
+    const std::string entry = itemBytes(selected.constFirst());
     if (fileExists(entry))
         ShellOpen(entry, "", "", kSwShow);
 }
 
 void TForm1::UpdateCipherButtons()
 {
-    const bool encrypted = extensionOf(entryOf(ListBox->item(0))) == ".ZAK";
+    const bool encrypted = extensionOf(itemBytes(ListBox->item(0))) == ".ZAK";
     bitSzyfruj->setEnabled(!encrypted);
     bitRozszyfruj->setEnabled(encrypted);
 }

@@ -47,6 +47,13 @@ std::vector<std::string> splitPath(const std::string& path)
     return parts;
 }
 
+// Two names equal ignoring case and neither spelled as asked: never guess which one.
+[[noreturn]] void throwAmbiguous(const std::string& path)
+{
+    throw IoError(3, "Nazwa „" + displayName(path).toStdString() +
+                         "” pasuje do kilku plików różniących się tylko wielkością liter");
+}
+
 // The one entry of `dir` equal to `name` ignoring case; empty when there is none.
 std::string findIgnoringCase(const std::string& dir, const std::string& name, const std::string& wholePath)
 {
@@ -65,8 +72,7 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name, co
         }
     }
     if (count > 1) {
-        throw IoError(3, "Nazwa „" + displayName(wholePath).toStdString() +
-                             "” pasuje do kilku plików różniących się tylko wielkością liter");
+        throwAmbiguous(wholePath);
     }
     return found;
 }
@@ -269,8 +275,7 @@ std::string NameIndex::resolve(const std::string& path)
     if (it == l.byKey.end() || it->second.empty())
         return joined;
     if (it->second.size() > 1) {
-        throw IoError(3, "Nazwa „" + displayName(path).toStdString() +
-                             "” pasuje do kilku plików różniących się tylko wielkością liter");
+        throwAmbiguous(path);
     }
     return bare && dir == "." ? it->second.front() : joinPath(dir, it->second.front());
 }
