@@ -1,9 +1,9 @@
 // The benchmark: the transform side by side with cp and a plain copy loop, the block size,
 // memory against file size, and runs over many files. Not a test: it prints a table.
 #include "BenchSupport.h"
-#include "cipher/Key.h"
-#include "cipher/Run.h"
-#include "cipher/Transform.h"
+#include "core/cipher/Key.h"
+#include "core/cipher/Run.h"
+#include "core/cipher/Transform.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // libFuzzer target for the RTF reader: any bytes are loaded the way the help window loads them (rich text,
 // else plain text) and laid out; the reader must neither crash, hang, nor let structure characters through.
-#include "platform/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QByteArrayView>
 #include <QGuiApplication>

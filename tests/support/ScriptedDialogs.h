@@ -1,7 +1,7 @@
 // A stand-in for every modal dialog: answers come from a script, texts are recorded.
 #pragma once
 
-#include "platform/Dialogs.h"
+#include "gui/Dialogs.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "support/TestFiles.h"
 
-#include "platform/IoError.h"
+#include "core/fs/IoError.h"
 
 #include <gtest/gtest.h>
 

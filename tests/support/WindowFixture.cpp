@@ -1,7 +1,7 @@
 #include "support/WindowFixture.h"
 
-#include "platform/FileIo.h"
-#include "platform/FileListBox.h"
+#include "core/fs/FileSystem.h"
+#include "gui/EncryptionField.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,10 +43,10 @@ void WindowTest::writeSettings(const QString& iniText)
 }
 
 namespace {
-QListWidgetItem* findItem(QListWidget* list, const std::string& bytes)
+QListWidgetItem* findItem(FileList* list, const std::string& name)
 {
     for (int i = 0; i < list->count(); ++i) {
-        if (itemBytes(list->item(i)) == bytes)
+        if (list->nameAt(i) == name)
             return list->item(i);
     }
     return nullptr;
@@ -70,9 +70,9 @@ void WindowTest::doubleClickFileItem(const std::string& name)
 
 void WindowTest::doubleClickFieldItem(int row)
 {
-    QListWidgetItem* item = form->ListBox->item(row);
-    ASSERT_TRUE(item);
-    const QPoint at = form->ListBox->visualItemRect(item).center();
+    const QModelIndex index = form->encryptionField()->index(row);
+    ASSERT_TRUE(index.isValid());
+    const QPoint at = form->ListBox->visualRect(index).center();
     QTest::mouseClick(form->ListBox->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(form->ListBox->viewport(), Qt::LeftButton, {}, at);
 }
@@ -102,17 +102,45 @@ void WindowTest::typePassword(const QString& text)
 QStringList WindowTest::fieldTexts() const
 {
     QStringList texts;
-    for (int i = 0; i < form->ListBox->count(); ++i)
-        texts << form->ListBox->item(i)->text();
+    for (int i = 0; i < fieldCount(); ++i)
+        texts << form->encryptionField()->index(i).data().toString();
     return texts;
 }
 
 std::vector<std::string> WindowTest::fieldEntries() const
 {
     std::vector<std::string> entries;
-    for (int i = 0; i < form->ListBox->count(); ++i)
-        entries.push_back(itemBytes(form->ListBox->item(i)));
+    for (int i = 0; i < fieldCount(); ++i)
+        entries.push_back(form->encryptionField()->at(i).text);
     return entries;
+}
+
+int WindowTest::fieldCount() const
+{
+    return form->encryptionField()->size();
+}
+
+int WindowTest::fieldCurrentRow() const
+{
+    return form->ListBox->currentIndex().row();
+}
+
+bool WindowTest::fieldRowSelected(int row) const
+{
+    return form->ListBox->selectionModel()->isRowSelected(row, {});
+}
+
+QStringList WindowTest::selectedFieldTexts() const
+{
+    QStringList texts;
+    for (const QModelIndex& index : form->ListBox->selectionModel()->selectedRows())
+        texts << index.data().toString();
+    return texts;
+}
+
+void WindowTest::selectFieldRow(int row)
+{
+    form->ListBox->setCurrentIndex(form->encryptionField()->index(row));
 }
 
 } // namespace morvel::test

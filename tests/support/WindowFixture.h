@@ -2,11 +2,12 @@
 // settings folder.
 #pragma once
 
-#include "Unit1.h"
-#include "platform/FileListBox.h"
+#include "gui/FileList.h"
+#include "gui/Unit1.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 
+#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -36,8 +37,14 @@ protected:
     // Types text into the password box as key events carrying the text.
     void typePassword(const QString& text);
 
+    // The encryption field as the user sees it.
     QStringList fieldTexts() const;
     std::vector<std::string> fieldEntries() const;
+    int fieldCount() const;
+    int fieldCurrentRow() const;
+    bool fieldRowSelected(int row) const;
+    QStringList selectedFieldTexts() const;
+    void selectFieldRow(int row);
 
     TempDir work;
     TempDir config;

@@ -1,0 +1,97 @@
+#include "cli/ConsoleObserver.h"
+
+#include "cli/Interrupt.h"
+#include "core/text/Format.h"
+#include "core/text/Names.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace morvel::zak {
+
+ConsoleObserver::ConsoleObserver(std::vector<std::string> names, std::vector<std::uint64_t> sizes, bool showProgress,
+                                 std::FILE* out)
+    : names_(std::move(names))
+    , showProgress_(showProgress)
+    , terminal_(::isatty(::fileno(out)) != 0)
+    , out_(out)
+    , start_(Clock::now())
+    , lastShown_(start_)
+{
+    for (const std::uint64_t size : sizes)
+        total_ += size;
+}
+
+void ConsoleObserver::fileStarted(std::size_t index)
+{
+    index_ = index;
+    show(true);
+}
+
+void ConsoleObserver::bytesDone(std::uint64_t bytes)
+{
+    done_ += bytes;
+    show(false);
+}
+
+bool ConsoleObserver::cancelRequested()
+{
+    return interruptSignal() != 0;
+}
+
+void ConsoleObserver::show(bool force)
+{
+    if (!showProgress_)
+        return;
+    const Clock::time_point now = Clock::now();
+    // A terminal line is redrawn often; a log file gets a line a second.
+    const auto interval = terminal_ ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000);
+    if (!force && now - lastShown_ < interval)
+        return;
+    lastShown_ = now;
+
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    std::string line = "[";
+    line += std::to_string(index_ + 1);
+    line += '/';
+    line += std::to_string(names_.size());
+    line += "] ";
+    line += formatBytes(done_);
+    if (total_ > 0) {
+        const std::uint64_t shown = std::min(done_, total_);
+        line += " z " + formatBytes(total_) + " (" + std::to_string(shown * 100 / total_) + "%)";
+    }
+    if (elapsed > 0.2 && done_ > 0) {
+        const double rate = static_cast<double>(done_) / elapsed;
+        line += "  " + formatBytes(static_cast<std::uint64_t>(rate)) + "/s";
+        if (total_ > done_)
+            line += "  pozostało " + formatDuration(static_cast<double>(total_ - done_) / rate);
+    }
+    if (index_ < names_.size())
+        line += "  " + displayName(names_[index_]).toStdString();
+
+    if (terminal_) {
+        const std::size_t width = line.size();
+        if (width < lastWidth_)
+            line.append(lastWidth_ - width, ' ');
+        lastWidth_ = width;
+        std::fprintf(out_, "\r%s", line.c_str());
+        lineOpen_ = true;
+    } else {
+        std::fprintf(out_, "%s\n", line.c_str());
+    }
+    std::fflush(out_);
+}
+
+void ConsoleObserver::finish()
+{
+    if (!showProgress_)
+        return;
+    show(true);
+    if (lineOpen_)
+        std::fputc('\n', out_);
+    lineOpen_ = false;
+    std::fflush(out_);
+}
+
+} // namespace morvel::zak

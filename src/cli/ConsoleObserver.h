@@ -1,0 +1,44 @@
+// Watches a run from the console: progress on stderr, and Ctrl+C turned into a clean stop.
+#pragma once
+
+#include "core/cipher/Run.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace morvel::zak {
+
+class ConsoleObserver : public RunObserver {
+public:
+    // `sizes` are the sources' sizes as found before the run (0 when unknown).
+    ConsoleObserver(std::vector<std::string> names, std::vector<std::uint64_t> sizes, bool showProgress,
+                    std::FILE* out = stderr);
+
+    void fileStarted(std::size_t index) override;
+    void bytesDone(std::uint64_t bytes) override;
+    bool cancelRequested() override;
+
+    // Ends the progress line, so that what follows starts on a line of its own.
+    void finish();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void show(bool force);
+
+    std::vector<std::string> names_;
+    std::uint64_t total_ = 0;
+    std::uint64_t done_ = 0;
+    std::size_t index_ = 0;
+    bool showProgress_;
+    bool terminal_;
+    std::FILE* out_;
+    Clock::time_point start_;
+    Clock::time_point lastShown_;
+    std::size_t lastWidth_ = 0;
+    bool lineOpen_ = false;
+};
+
+} // namespace morvel::zak

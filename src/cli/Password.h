@@ -1,0 +1,25 @@
+// Getting the password: from the terminal without echo, from a file or from stdin, never argv.
+#pragma once
+
+#include "cli/Options.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace morvel::zak {
+
+// The password cannot be had or used; nothing has been touched. The text is UTF-8.
+class PasswordError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The password's Windows-1250 bytes, read from the source the options name. For encryption
+// a password typed on the terminal is asked twice. Throws PasswordError, or Cancelled when
+// the user interrupts the question.
+std::string readPassword(const Options& options);
+
+// The first line of `text`, without its line end (LF or CR LF).
+std::string firstLine(const std::string& text);
+
+} // namespace morvel::zak

@@ -1,0 +1,166 @@
+#include "core/fs/File.h"
+
+#include "core/fs/FileFaults.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/NameMatching.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvel {
+namespace {
+
+// Refuses to write a file that has none of its write bits set, as Windows refuses a
+// read-only file; root included.
+void refuseReadOnly(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+        throw IoError(5);
+}
+
+} // namespace
+
+File::~File()
+{
+    closeQuietly();
+}
+
+void File::open(int flags)
+{
+    if (isOpen())
+        closeQuietly();
+    const std::string path = resolvePath(name_);
+    if (path.empty())
+        throw IoError(2);
+    // Emptying must be refused before the open truncates; a plain open is checked after it.
+    if (flags & O_TRUNC)
+        refuseReadOnly(path);
+    fd_ = openChecked(path, flags, 0666);
+    struct stat st;
+    if ((flags & (O_RDWR | O_WRONLY)) && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        closeQuietly();
+        throw IoError(5);
+    }
+}
+
+void File::reset()
+{
+    open(O_RDWR);
+}
+
+void File::resetForReading()
+{
+    open(O_RDONLY);
+}
+
+void File::rewrite()
+{
+    open(O_RDWR | O_CREAT | O_TRUNC);
+}
+
+void File::adopt(std::string name, int fd)
+{
+    closeQuietly();
+    name_ = std::move(name);
+    fd_ = fd;
+}
+
+std::size_t File::blockRead(void* buffer, std::size_t n)
+{
+    if (!isOpen())
+        throw IoError(103);
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::read(fd_, p + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throwErrno(errno);
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+std::size_t File::blockWrite(const void* buffer, std::size_t n)
+{
+    if (!isOpen())
+        throw IoError(103);
+    const auto* p = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        std::size_t chunk = n - done;
+        if (const int injected = faults::clipWrite(chunk)) {
+            if (done > 0)
+                break;
+            throwErrno(injected);
+        }
+        const ssize_t w = ::write(fd_, p + done, chunk);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0) {
+            if (done > 0)
+                break; // report the short count; the next write raises the error
+            throwErrno(errno);
+        }
+        if (w == 0)
+            break;
+        faults::wrote(static_cast<std::size_t>(w));
+        done += static_cast<std::size_t>(w);
+    }
+    return done;
+}
+
+void File::sync()
+{
+    if (!isOpen())
+        throw IoError(103);
+    if (::fdatasync(fd_) != 0)
+        throwErrno(errno);
+}
+
+void File::close()
+{
+    if (!isOpen())
+        throw IoError(103);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        throwErrno(errno);
+}
+
+void File::closeQuietly() noexcept
+{
+    if (isOpen()) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void File::erase()
+{
+    if (isOpen())
+        throw IoError(102);
+    const std::string path = resolvePath(name_);
+    if (path.empty())
+        throw IoError(2);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw IoError(5);
+    if (::unlink(path.c_str()) != 0)
+        throwErrno(errno);
+}
+
+void File::rename(const std::string& newName)
+{
+    if (isOpen())
+        throw IoError(102);
+    moveFile(name_, newName);
+}
+
+} // namespace morvel

@@ -1,0 +1,61 @@
+// A file variable: bound to a name, opened, read and written in blocks, closed. Every failure
+// throws IoError with the mapped code. Names are byte strings.
+#pragma once
+
+#include "core/fs/IoError.h"
+
+#include <cstddef>
+#include <string>
+
+namespace morvel {
+
+class File {
+public:
+    File() = default;
+    explicit File(std::string name)
+        : name_(std::move(name))
+    {
+    }
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    void assign(std::string name) { name_ = std::move(name); }
+    const std::string& name() const noexcept { return name_; }
+
+    // Opens an existing file for reading and writing. A file without write bits is
+    // refused with code 5, whoever runs the program.
+    void reset();
+    // Opens an existing file for reading only.
+    void resetForReading();
+    // Creates the file, or empties it when it exists, for reading and writing.
+    void rewrite();
+    // Takes over an open descriptor of the file `name`.
+    void adopt(std::string name, int fd);
+
+    // Reads up to n bytes; returns how many were read, 0 at the end of the file.
+    std::size_t blockRead(void* buffer, std::size_t n);
+    // Writes up to n bytes; returns how many were written (fewer only when the disk is full).
+    std::size_t blockWrite(const void* buffer, std::size_t n);
+    // Makes the written data durable.
+    void sync();
+    void close();
+    // Closes without reporting anything; for clean-up on an error path.
+    void closeQuietly() noexcept;
+
+    // Deletes the file bound to this closed variable.
+    void erase();
+    // Renames the file bound to this closed variable; never replaces an existing file.
+    void rename(const std::string& newName);
+
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    int handle() const noexcept { return fd_; }
+
+private:
+    void open(int flags);
+
+    std::string name_;
+    int fd_ = -1;
+};
+
+} // namespace morvel

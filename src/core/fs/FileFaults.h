@@ -1,0 +1,29 @@
+// Test seam of the file layer: makes writes and removals fail on demand, so tests can show
+// that a failure part-way loses nothing. Included only by the file layer and the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace morvel::faults {
+
+// After `bytes` more bytes have been written by File::blockWrite, the next write fails with
+// errno `err`. A negative count switches it off.
+void failWritesAfter(std::int64_t bytes, int err);
+// The next removeFile of a path ending in `suffix` fails with errno `err`.
+void failRemoveOf(const std::string& suffix, int err);
+void clear();
+
+} // namespace morvel::faults
+
+namespace morvel::faults {
+
+// Hooks for the file layer. Clips a write of `chunk` bytes to what the budget allows and
+// returns 0, or returns the errno to fail with once the budget is spent.
+int clipWrite(std::size_t& chunk) noexcept;
+// Counts `bytes` written against the budget.
+void wrote(std::size_t bytes) noexcept;
+// The errno that removing `path` is to fail with, or 0.
+int removeFault(const std::string& path);
+
+} // namespace morvel::faults

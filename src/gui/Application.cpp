@@ -1,0 +1,42 @@
+#include "gui/Application.h"
+
+#include "gui/ErrorGuard.h"
+
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setUpApplication(*this);
+    HelpFile = QStringLiteral("BRINDAL.HLP");
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    // Handlers catch their own errors; this catches whatever a Qt callback let through.
+    bool handled = false;
+    morvel::guarded(activeWindow(), [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void setUpApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Morvel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/morvel-32.png")));
+    // Names the installed org.morvel.Morvel.desktop, so a Wayland desktop shows its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.morvel.Morvel"));
+    loadQtTranslations(app);
+}
+
+bool loadQtTranslations(QCoreApplication& app)
+{
+    auto* texts = new QTranslator(&app);
+    if (!texts->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete texts;
+        return false;
+    }
+    return QCoreApplication::installTranslator(texts);
+}

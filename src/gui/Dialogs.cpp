@@ -1,0 +1,103 @@
+#include "gui/Dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace morvel {
+
+QStringList qtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            // "*.*" means every name, also one without a dot; other patterns stay as written.
+            if (p.trimmed() == QStringLiteral("*.*"))
+                p = QStringLiteral("*");
+        }
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out;
+}
+
+namespace {
+
+std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    // A typed name that does not exist is accepted: the commands test existence themselves.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The descriptions already show their patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setSizeGripEnabled(true);
+    const QStringList filters = qtNameFilters(state.filter);
+    dialog.setNameFilters(filters);
+    if (state.filterIndex >= 0 && state.filterIndex < filters.size())
+        dialog.selectNameFilter(filters[state.filterIndex]);
+    // Patterns match without regard to case; hidden and system files are listed too.
+    dialog.setFilter((dialog.filter() | QDir::Hidden | QDir::System) & ~QDir::CaseSensitive);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    // The dialog reports the filter as it shows it, without the hidden pattern part.
+    const QString chosen = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
+            state.filterIndex = static_cast<int>(i);
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+void showBox(QMessageBox::Icon icon, QWidget* parent, QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    void message(QWidget* parent, const QString& text) override { showBox(QMessageBox::NoIcon, parent, text); }
+    void error(QWidget* parent, const QString& text) override { showBox(QMessageBox::Critical, parent, text); }
+    std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override
+    {
+        const QString dir = QFileDialog::getExistingDirectory(owner, title, preselect, QFileDialog::ShowDirsOnly);
+        if (dir.isEmpty())
+            return std::nullopt;
+        return dir;
+    }
+    std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) override
+    {
+        return runFileDialog(parent, state, QFileDialog::AcceptOpen);
+    }
+    std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) override
+    {
+        return runFileDialog(parent, state, QFileDialog::AcceptSave);
+    }
+    bool openWithDesktop(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    int execModal(QDialog& dialog) override { return dialog.exec(); }
+};
+
+QtDialogs gQtDialogs;
+Dialogs* gDialogs = &gQtDialogs;
+
+} // namespace
+
+Dialogs& dialogs()
+{
+    return *gDialogs;
+}
+
+void setDialogs(Dialogs* d)
+{
+    gDialogs = d ? d : &gQtDialogs;
+}
+
+} // namespace morvel

@@ -1,0 +1,94 @@
+#include "gui/EncryptionField.h"
+
+#include "core/text/Collation.h"
+#include "core/text/Names.h"
+
+#include <algorithm>
+
+namespace morvel {
+
+EncryptionField::EncryptionField(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int EncryptionField::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : size();
+}
+
+QVariant EncryptionField::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return displayName(at(index.row()).text);
+    return {};
+}
+
+Qt::ItemFlags EncryptionField::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // A drag can start from the field.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+EncryptionField::Added EncryptionField::add(const std::string& path)
+{
+    std::string text = upperAscii(path);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (sameNameIgnoringCase(entries_[i].text, text))
+            return {static_cast<int>(i), false};
+    }
+    // Names usually arrive in order (Add all), so the place is most often the end.
+    const QString shown = displayName(text);
+    const auto place =
+        std::upper_bound(entries_.begin(), entries_.end(), shown,
+                         [](const QString& s, const FieldEntry& e) { return collatesBefore(s, displayName(e.text)); });
+    const int row = static_cast<int>(place - entries_.begin());
+    beginInsertRows({}, row, row);
+    entries_.insert(place, FieldEntry{path, std::move(text)});
+    endInsertRows();
+    return {row, true};
+}
+
+void EncryptionField::remove(int row)
+{
+    if (row < 0 || row >= size())
+        return;
+    beginRemoveRows({}, row, row);
+    entries_.erase(entries_.begin() + row);
+    endRemoveRows();
+}
+
+void EncryptionField::clear()
+{
+    beginResetModel();
+    entries_.clear();
+    endResetModel();
+}
+
+Direction EncryptionField::firstEntryDirection() const
+{
+    return extensionOf(entries_.front().text) == ".ZAK" ? Direction::Decrypt : Direction::Encrypt;
+}
+
+std::vector<RunItem> EncryptionField::plan(Direction direction) const
+{
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const FieldEntry& entry : entries_)
+        names.push_back(entry.text);
+    return planCounterparts(direction, names);
+}
+
+std::string extensionOf(const std::string& entry)
+{
+    const auto dot = entry.find_last_of('.');
+    if (dot == std::string::npos || entry.find_first_of("/:", dot) != std::string::npos)
+        return {};
+    return entry.substr(dot);
+}
+
+} // namespace morvel

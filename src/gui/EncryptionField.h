@@ -1,0 +1,56 @@
+// EncryptionField: the files the next run processes, kept in alphabetical order, and the
+// rule by which the first entry picks the run. A list model; the window's ListBox shows it.
+#pragma once
+
+#include "core/cipher/Counterpart.h"
+
+#include <QAbstractListModel>
+
+#include <string>
+#include <vector>
+
+namespace morvel {
+
+struct FieldEntry {
+    std::string path; // the file as it was added: a full path, or a bare name in the current directory
+    std::string text; // what the field shows: the path with a to z upper-cased
+};
+
+class EncryptionField : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit EncryptionField(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int size() const noexcept { return static_cast<int>(entries_.size()); }
+    bool empty() const noexcept { return entries_.empty(); }
+    const FieldEntry& at(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
+
+    // Puts the file `path` in its sorted place, unless an entry that equals it ignoring case
+    // is there already. Returns the row of the entry and whether it is new.
+    struct Added {
+        int row;
+        bool isNew;
+    };
+    Added add(const std::string& path);
+    void remove(int row);
+    void clear();
+
+    // The run the first entry allows: decryption when its extension is ".ZAK", encryption
+    // otherwise. Only for a field that is not empty.
+    Direction firstEntryDirection() const;
+
+    // Every entry in list order with its counterpart, or the refusal that stops the run there.
+    std::vector<RunItem> plan(Direction direction) const;
+
+private:
+    std::vector<FieldEntry> entries_;
+};
+
+// The extension of an entry: from its last dot to the end, unless a "/" or ":" follows it.
+std::string extensionOf(const std::string& entry);
+
+} // namespace morvel

@@ -1,0 +1,42 @@
+// FileList: the left pane's list of the files (never the folders) of the working directory,
+// sorted; listing a directory makes it the process's current directory.
+#pragma once
+
+#include <QListWidget>
+
+#include <string>
+#include <vector>
+
+namespace morvel {
+
+class FileList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget* parent = nullptr);
+
+    // The listed directory as the system spells it.
+    const std::string& directory() const noexcept { return directory_; }
+    // Makes `path` the current directory and lists it; nothing is re-read when it is the
+    // directory already listed (compared ignoring case). An empty path changes nothing.
+    void setDirectory(const std::string& path);
+    // Makes the listed directory current again and reads its files anew. When the
+    // directory has gone, throws and keeps the old items.
+    void refresh();
+
+    // The names as last read, in list order.
+    std::vector<std::string> itemNames() const;
+    std::string nameAt(int row) const;
+    // The directory joined with the name of the item under the caret, or empty when that
+    // item is not selected.
+    std::string currentFilePath() const;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
+
+private:
+    void fill(const std::vector<std::string>& names);
+
+    std::string directory_;
+};
+
+} // namespace morvel

@@ -1,0 +1,90 @@
+#include "gui/ProgressWindow.h"
+
+#include "core/text/Format.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace morvel {
+
+namespace {
+
+QString bytesText(std::uint64_t bytes)
+{
+    return QString::fromStdString(formatBytes(bytes));
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ProgressWindow"));
+    setWindowTitle(QApplication::applicationName());
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* grid = new QGridLayout(this);
+    auto row = [&](int r, const QString& caption, const char* name) {
+        grid->addWidget(new QLabel(caption, this), r, 0);
+        auto* value = new QLabel(this);
+        value->setObjectName(QLatin1String(name));
+        value->setMinimumWidth(320);
+        grid->addWidget(value, r, 1);
+        return value;
+    };
+    file_ = row(0, QStringLiteral("Plik:"), "lblFile");
+    count_ = row(1, QStringLiteral("Pliki:"), "lblCount");
+    bytes_ = row(2, QStringLiteral("Przetworzono:"), "lblBytes");
+    speed_ = row(3, QStringLiteral("Szybkość:"), "lblSpeed");
+    left_ = row(4, QStringLiteral("Pozostało:"), "lblLeft");
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 1000);
+    grid->addWidget(bar_, 5, 0, 1, 2);
+    cancel_ = new QPushButton(QStringLiteral("Anuluj"), this);
+    cancel_->setObjectName(QStringLiteral("btnAnuluj"));
+    grid->addWidget(cancel_, 6, 1, Qt::AlignRight);
+    connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::reject);
+    clock_.start();
+}
+
+void ProgressWindow::update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
+                            std::uint64_t bytesTotal)
+{
+    file_->setText(file);
+    count_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
+    bytes_->setText(QStringLiteral("%1 z %2").arg(bytesText(bytesDone), bytesText(bytesTotal)));
+    const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
+    const double rate = seconds > 0.05 ? static_cast<double>(bytesDone) / seconds : 0.0;
+    speed_->setText(rate > 0 ? bytesText(static_cast<std::uint64_t>(rate)) + QStringLiteral("/s") : QString());
+    if (rate > 0 && bytesTotal >= bytesDone)
+        left_->setText(QString::fromStdString(formatDuration(static_cast<double>(bytesTotal - bytesDone) / rate)));
+    bar_->setValue(
+        bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
+}
+
+void ProgressWindow::showCancelling()
+{
+    cancel_->setEnabled(false);
+    left_->setText(QStringLiteral("przerywanie…"));
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore(); // the run closes this window when it has stopped
+    reject();
+}
+
+void ProgressWindow::reject()
+{
+    // The dialog stays until the run has stopped; the run closes it.
+    if (cancel_->isEnabled()) {
+        showCancelling();
+        emit cancelRequested();
+    }
+}
+
+} // namespace morvel

@@ -1,0 +1,12 @@
+// Test seam of the window's runs: slows them down so a test can watch one in progress.
+// Included only by the run code and the tests.
+#pragma once
+
+#include <chrono>
+
+namespace morvel::seams {
+
+// Slows every block of a run's worker by `delay`; zero switches it off.
+void setThrottle(std::chrono::milliseconds delay);
+
+} // namespace morvel::seams

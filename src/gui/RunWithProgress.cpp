@@ -1,0 +1,116 @@
+#include "gui/RunWithProgress.h"
+
+#include "core/text/Names.h"
+#include "gui/InputBlocker.h"
+#include "gui/ProgressWindow.h"
+#include "gui/RunThrottle.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace morvel {
+namespace {
+
+std::atomic<long long> gThrottleMs{0};
+
+// What the worker tells the window; read by the window's timer.
+struct Shared {
+    std::atomic<std::size_t> index{0};
+    std::atomic<std::uint64_t> bytesDone{0};
+    std::atomic<std::uint64_t> bytesTotal{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> started{false};
+};
+
+class Observer final : public RunObserver {
+public:
+    explicit Observer(Shared& shared)
+        : shared_(shared)
+    {
+    }
+    void fileStarted(std::size_t index) override
+    {
+        shared_.index = index;
+        shared_.started = true;
+    }
+    void bytesDone(std::uint64_t bytes) override
+    {
+        shared_.bytesDone += bytes;
+        if (const long long ms = gThrottleMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    void totalBytes(std::uint64_t bytes) override { shared_.bytesTotal = bytes; }
+    bool cancelRequested() override { return shared_.cancel.load(); }
+
+private:
+    Shared& shared_;
+};
+
+} // namespace
+
+RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
+                          const std::function<void(std::size_t)>& fileStarted)
+{
+    Shared shared;
+    RunResult result;
+    Observer observer(shared);
+
+    QThread* worker = QThread::create([&] { result = runTransforms(items, key, options, &observer); });
+    ProgressWindow* progress = nullptr;
+    InputBlocker blocker;
+
+    // The window follows the run ten times a second, not once per file: ten thousand small
+    // files must not cost ten thousand repaints.
+    std::size_t shown = items.size();
+    auto follow = [&] {
+        const std::size_t i = shared.index.load();
+        if (shared.started && i != shown && i < items.size()) {
+            shown = i;
+            fileStarted(i);
+        }
+        if (progress) {
+            progress->update(displayName(items[std::min(i, items.size() - 1)].source), i, items.size(),
+                             shared.bytesDone.load(), shared.bytesTotal.load());
+        }
+    };
+
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
+        progress = new ProgressWindow(window);
+        blocker.allow(progress);
+        QObject::connect(progress, &ProgressWindow::cancelRequested, &loop, [&] { shared.cancel = true; });
+        progress->show();
+        follow();
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, follow);
+    showTimer.start(500);
+    tick.start(100);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    tick.stop();
+    showTimer.stop();
+    follow();
+    delete progress;
+    return result;
+}
+
+namespace seams {
+void setThrottle(std::chrono::milliseconds delay)
+{
+    gThrottleMs = delay.count();
+}
+} // namespace seams
+
+} // namespace morvel

@@ -1,0 +1,20 @@
+// Runs the file work of an encryption or decryption run on a worker thread while the window
+// keeps painting; shows a progress window when the run lasts, and lets the user cancel.
+#pragma once
+
+#include "core/cipher/Run.h"
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace morvel {
+
+// Blocks until the run ends and returns its result. `fileStarted` is called on the calling
+// thread with the item being worked on, a few times a second, and once more at the end
+// with the last item begun. No input reaches the window meanwhile.
+RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
+                          const std::function<void(std::size_t)>& fileStarted);
+
+} // namespace morvel

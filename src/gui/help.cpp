@@ -1,0 +1,168 @@
+#include "gui/help.h"
+
+#include "core/fs/DataFiles.h"
+#include "gui/ErrorGuard.h"
+#include "gui/KeyPreview.h"
+#include "rtf/RtfReader.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TFhelp* Fhelp = nullptr;
+
+namespace {
+
+// Points to the document's pixels, at 96 pixels per inch.
+constexpr double pointsToPixels(double points)
+{
+    return points * 96.0 / 72.0;
+}
+
+// The text the viewer shows when the help file is missing.
+QString builtInLines()
+{
+    return QStringLiteral(" \n") + QString(17, QLatin1Char(' ')) +
+           QStringLiteral("Nie widzę  w katalogu programu pliku pomocy - ''Morvel.rtf''.\n\n") +
+           QString(43, QLatin1Char(' ')) + QStringLiteral("Proszę dostarczyć mi ten plik!");
+}
+
+} // namespace
+
+TFhelp::TFhelp(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("Fhelp"));
+    setWindowTitle(QStringLiteral("Plik pomocy"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(795, 415);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, palette().color(QPalette::Dark)); // the button-shadow colour
+    setPalette(background);
+    QFont small = QApplication::font();
+    small.setPixelSize(11);
+    setFont(small);
+    setToolTip(QStringLiteral("Klawisz <ESC> zamyka to okno"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(Panel1);
+
+    RichEdit1 = new QTextEdit(Panel1);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    QFont bold = QApplication::font();
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    RichEdit1->setFont(bold);
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit1->setPlainText(builtInLines());
+    auto* inner = new QVBoxLayout(Panel1);
+    inner->setContentsMargins(4, 4, 4, 4);
+    inner->addWidget(RichEdit1);
+
+    // Key preview: the window sees each key before its viewer does.
+    new morvel::KeyPreview(this, [this](QObject*, QKeyEvent* key) {
+        int code = key->key();
+        FormKeyDown(this, code, key->modifiers());
+        return false;
+    });
+}
+
+QString TFhelp::helpFilePath()
+{
+    return morvel::findDataFile(QStringLiteral("Morvel.rtf"));
+}
+
+void TFhelp::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*Shift*/)
+{
+    if (Key == Qt::Key_Escape)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TFhelp::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    morvel::guarded(this, [&] { FormResize(this); });
+}
+
+void TFhelp::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Minimising and restoring change the size too.
+    if (event->type() == QEvent::WindowStateChange)
+        morvel::guarded(this, [&] { FormResize(this); });
+}
+
+void TFhelp::FormResize(QObject* Sender)
+{
+    FormShow(Sender);
+}
+
+void TFhelp::FormShow(QObject* /*Sender*/)
+{
+    RichEdit1->setAcceptRichText(true);
+    RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
+    RichEdit1->setReadOnly(true);
+
+    // The paragraph at the selection: first line 25 pt in, the following ones 40 pt, and a
+    // small right indent so no line runs into the scroll bar at any width.
+    QTextBlockFormat paragraph;
+    paragraph.setLeftMargin(pointsToPixels(40));
+    paragraph.setTextIndent(pointsToPixels(-15));
+    paragraph.setRightMargin(pointsToPixels(10));
+    RichEdit1->textCursor().mergeBlockFormat(paragraph);
+
+    const QString path = helpFilePath();
+    if (QFileInfo(path).isFile()) {
+        RichEdit1->clear();
+        loadFile(path);
+    }
+}
+
+void TFhelp::loadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw morvel::Error("Cannot open file " + path.toStdString());
+    const QByteArray data = file.readAll();
+    file.close();
+    if (morvel::readRtf(data, *RichEdit1->document()))
+        return;
+    // Not rich text: plain text, unless the bytes are not text at all.
+    if (data.contains('\0'))
+        throw morvel::Error("Failed to Load Stream");
+    RichEdit1->setPlainText(morvel::readPlainText(data));
+}
+
+void TFhelp::FormClose(QObject* /*Sender*/)
+{
+    setResult(QDialog::Accepted);
+}
+
+void TFhelp::closeEvent(QCloseEvent* event)
+{
+    FormClose(this);
+    event->accept();
+    done(QDialog::Accepted);
+}
+
+void TFhelp::reject()
+{
+    close(); // every way of closing ends with the result OK
+}

@@ -1,0 +1,749 @@
+#include "rtf/RtfReader.h"
+
+#include "core/text/Windows1250.h"
+#include "rtf/RtfCodepage.h"
+#include "rtf/RtfKeywords.h"
+
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvel {
+namespace {
+
+using rtf::Action;
+using rtf::Keyword;
+
+// Groups nested deeper than this share the state of the deepest one kept: a file of nothing but
+// opening braces then costs neither stack nor memory in proportion to its length.
+constexpr std::size_t kMaxDepth = 1000;
+// Tables of fonts and colours are indexed by numbers the file chooses; keep them small.
+constexpr std::size_t kMaxFonts = 1000;
+constexpr std::size_t kMaxColors = 1000;
+constexpr std::size_t kMaxFontName = 200;
+constexpr int kMaxTwips = 31680; // 22 inches: wider than any page
+constexpr int kMaxHalfPoints = 3276;
+// Qt shrinks superscript to two thirds of the whole point size; below 2 points that is no size at all.
+constexpr int kMinHalfPoints = 4;
+constexpr int kDefaultHalfPoints = 24;
+constexpr int kMaxUnicodeSkip = 1000;
+
+// Where the text of the current group goes.
+enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable };
+
+struct CharState {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool hidden = false;
+    std::int8_t vertical = 0; // 1 superscript, -1 subscript
+    int halfPoints = kDefaultHalfPoints;
+    int foreColor = 0; // index into the colour table; 0 is the default colour
+    int backColor = 0;
+    int font = -1; // -1: the document's default font
+    bool operator==(const CharState&) const = default;
+};
+
+struct ParaState {
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justified
+    int left = 0;  // the indents and spacing in twips
+    int right = 0;
+    int first = 0;
+    int before = 0;
+    int after = 0;
+};
+
+// What a group saves and its closing brace restores.
+struct Group {
+    CharState chr;
+    ParaState para;
+    Dest dest = Dest::Text;
+    int unicodeSkip = 1;
+};
+
+struct Font {
+    QString family;
+    int codepage = 0; // 0: the document's code page
+    QFont::StyleHint hint = QFont::AnyStyle;
+};
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int clampTwips(int twips)
+{
+    return std::clamp(twips, -kMaxTwips, kMaxTwips);
+}
+
+qreal pixels(int twips)
+{
+    return twips / kTwipsPerPixel;
+}
+
+QFont::StyleHint styleHint(int family)
+{
+    switch (family) {
+    case 1:
+        return QFont::Serif;
+    case 2:
+        return QFont::SansSerif;
+    case 3:
+        return QFont::Monospace;
+    case 4:
+        return QFont::Cursive;
+    case 5:
+        return QFont::Decorative;
+    default:
+        return QFont::AnyStyle;
+    }
+}
+
+// \uN gives a UTF-16 unit as a signed 16-bit number.
+char16_t unicodeUnit(int param)
+{
+    const int unit = param < 0 ? param + 65536 : param;
+    return (unit >= 0 && unit <= 0xFFFF) ? static_cast<char16_t>(unit) : char16_t(QChar::ReplacementCharacter);
+}
+
+// Characters that must not reach the document as they are: lone halves of surrogate pairs, control
+// characters, and those the document keeps for its own structure.
+QString cleaned(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (u < 0x20 && u != u'\t') {
+            continue;
+        } else if (c.isSurrogate() || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || u >= 0xFFFE) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// One pass over the file, without recursion: a stack of saved group states and a cursor that appends.
+class Parser {
+public:
+    Parser(QByteArrayView data, QTextDocument& doc)
+        : p_(data.data())
+        , end_(data.data() + data.size())
+        , cursor_(&doc)
+    {
+    }
+
+    void run()
+    {
+        cursor_.beginEditBlock();
+        while (p_ < end_ && !done_) {
+            const char c = *p_++;
+            switch (c) {
+            case '{':
+                openGroup();
+                break;
+            case '}':
+                closeGroup();
+                break;
+            case '\\':
+                control();
+                break;
+            case '\r':
+            case '\n':
+                break;
+            default:
+                textByte(static_cast<unsigned char>(c));
+            }
+        }
+        flushBytes();
+        flushText();
+        if (!blockPending_)
+            applyBlockFormat();
+        cursor_.endEditBlock();
+    }
+
+private:
+    // --- groups ---
+
+    void openGroup()
+    {
+        flushBytes();
+        skip_ = 0;
+        if (saved_.size() < kMaxDepth)
+            saved_.push_back(cur_);
+        else
+            ++overflow_;
+    }
+
+    void closeGroup()
+    {
+        flushBytes();
+        skip_ = 0;
+        if (cur_.dest == Dest::FontTable)
+            finishFont();
+        if (overflow_ > 0) {
+            --overflow_;
+        } else if (saved_.size() <= 1) {
+            // The document's own group has ended; whatever follows is not part of it. The state is kept
+            // so the last paragraph gets its formatting.
+            done_ = true;
+        } else {
+            cur_ = saved_.back();
+            saved_.pop_back();
+        }
+    }
+
+    // --- tokens ---
+
+    void control()
+    {
+        if (p_ == end_)
+            return;
+        if (isLetter(*p_)) {
+            word();
+            return;
+        }
+        const char c = *p_++;
+        if (c == '\'') {
+            hexByte();
+            return;
+        }
+        if (fallback())
+            return;
+        switch (c) {
+        case '{':
+        case '}':
+        case '\\':
+            routeByte(static_cast<unsigned char>(c));
+            break;
+        case '~':
+            putChar(0x00A0);
+            break;
+        case '-':
+            putChar(0x00AD);
+            break;
+        case '_':
+            putChar(0x2011);
+            break;
+        case '*':
+            cur_.dest = Dest::Skip;
+            break;
+        case '\r':
+        case '\n':
+            paragraph();
+            break;
+        case '\t':
+            putChar(u'\t');
+            break;
+        default:
+            break; // \| \: and unknown symbols carry nothing we show
+        }
+    }
+
+    void word()
+    {
+        const char* start = p_;
+        while (p_ < end_ && isLetter(*p_))
+            ++p_;
+        const std::string_view name(start, static_cast<std::size_t>(p_ - start));
+        bool negative = false;
+        if (p_ + 1 < end_ && *p_ == '-' && isDigit(p_[1])) {
+            negative = true;
+            ++p_;
+        }
+        bool hasParam = false;
+        long long value = 0;
+        while (p_ < end_ && isDigit(*p_)) {
+            hasParam = true;
+            value = std::min<long long>(value * 10 + (*p_ - '0'), INT_MAX);
+            ++p_;
+        }
+        if (p_ < end_ && *p_ == ' ')
+            ++p_; // the delimiter belongs to the word
+        const int param = static_cast<int>(negative ? -value : value);
+
+        const Keyword* keyword = rtf::findKeyword(name);
+        if (keyword && keyword->action == Action::Binary) {
+            // Raw bytes follow; they may hold braces and backslashes of no meaning.
+            if (hasParam && param > 0)
+                p_ += std::min<std::ptrdiff_t>(param, end_ - p_);
+            fallback();
+            return;
+        }
+        if (fallback() || !keyword)
+            return;
+        flushBytes(); // bytes read so far belong to the state before this word
+        if (cur_.dest == Dest::Skip)
+            return;
+        apply(*keyword, hasParam, param);
+    }
+
+    void hexByte()
+    {
+        int value = 0;
+        int digits = 0;
+        while (digits < 2 && p_ < end_ && hexValue(*p_) >= 0) {
+            value = value * 16 + hexValue(*p_++);
+            ++digits;
+        }
+        if (fallback() || digits == 0)
+            return;
+        routeByte(static_cast<unsigned char>(value));
+    }
+
+    void textByte(unsigned char b)
+    {
+        if (!fallback())
+            routeByte(b);
+    }
+
+    // After \uN the next N characters are the fall-back for readers without Unicode: drop them.
+    bool fallback()
+    {
+        if (skip_ == 0)
+            return false;
+        --skip_;
+        return true;
+    }
+
+    void routeByte(unsigned char b)
+    {
+        switch (cur_.dest) {
+        case Dest::Text:
+            if (!cur_.chr.hidden && (b >= 0x20 || b == '\t'))
+                pendingBytes_ += static_cast<char>(b);
+            break;
+        case Dest::FontTable:
+            if (b == ';')
+                finishFont();
+            else if (fontName_.size() < kMaxFontName)
+                fontName_ += static_cast<char>(b);
+            break;
+        case Dest::ColorTable:
+            if (b == ';')
+                finishColor();
+            break;
+        case Dest::Skip:
+            break;
+        }
+    }
+
+    // --- control words ---
+
+    void apply(const Keyword& k, bool hasParam, int param)
+    {
+        const bool on = !hasParam || param != 0;
+        switch (k.action) {
+        case Action::SkipGroup:
+            cur_.dest = Dest::Skip;
+            return;
+        case Action::FontTable:
+            cur_.dest = Dest::FontTable;
+            return;
+        case Action::ColorTable:
+            cur_.dest = Dest::ColorTable;
+            return;
+        case Action::Codepage:
+            if (k.value)
+                docCodepage_ = k.value;
+            else if (hasParam && param > 0)
+                docCodepage_ = param;
+            return;
+        case Action::DefaultFont:
+            defaultFont_ = param;
+            return;
+        case Action::UnicodeSkip:
+            cur_.unicodeSkip = std::clamp(param, 0, kMaxUnicodeSkip);
+            return;
+        default:
+            break;
+        }
+        switch (cur_.dest) {
+        case Dest::Text:
+            textWord(k, on, hasParam, param);
+            break;
+        case Dest::FontTable:
+            fontWord(k, param);
+            break;
+        case Dest::ColorTable:
+            colorWord(k, param);
+            break;
+        case Dest::Skip:
+            break;
+        }
+    }
+
+    void textWord(const Keyword& k, bool on, bool hasParam, int param)
+    {
+        CharState& c = cur_.chr;
+        ParaState& p = cur_.para;
+        switch (k.action) {
+        case Action::Unicode:
+            putChar(unicodeUnit(param));
+            skip_ = cur_.unicodeSkip;
+            break;
+        case Action::Character:
+            putChar(static_cast<char16_t>(k.value));
+            break;
+        case Action::ParagraphBreak:
+            paragraph();
+            break;
+        case Action::LineBreak:
+            putChar(QChar::LineSeparator);
+            break;
+        case Action::Tab:
+            putChar(u'\t');
+            break;
+        case Action::Plain:
+            c = CharState{};
+            break;
+        case Action::Bold:
+            c.bold = on;
+            break;
+        case Action::Italic:
+            c.italic = on;
+            break;
+        case Action::Underline:
+            c.underline = on;
+            break;
+        case Action::UnderlineNone:
+            c.underline = false;
+            break;
+        case Action::Strike:
+            c.strike = on;
+            break;
+        case Action::Hidden:
+            c.hidden = on;
+            break;
+        case Action::FontSize:
+            c.halfPoints =
+                (hasParam && param > 0) ? std::clamp(param, kMinHalfPoints, kMaxHalfPoints) : kDefaultHalfPoints;
+            break;
+        case Action::ForeColor:
+            c.foreColor = param;
+            break;
+        case Action::BackColor:
+            c.backColor = param;
+            break;
+        case Action::Font:
+            c.font = hasParam ? param : -1;
+            break;
+        case Action::Superscript:
+            c.vertical = on ? 1 : 0;
+            break;
+        case Action::Subscript:
+            c.vertical = on ? -1 : 0;
+            break;
+        case Action::NoSuperSub:
+            c.vertical = 0;
+            break;
+        case Action::ParagraphDefault:
+            p = ParaState{};
+            break;
+        case Action::Align:
+            p.align = k.value;
+            break;
+        case Action::LeftIndent:
+            p.left = clampTwips(param);
+            break;
+        case Action::RightIndent:
+            p.right = clampTwips(param);
+            break;
+        case Action::FirstIndent:
+            p.first = clampTwips(param);
+            break;
+        case Action::SpaceBefore:
+            p.before = clampTwips(param);
+            break;
+        case Action::SpaceAfter:
+            p.after = clampTwips(param);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // --- font and colour tables ---
+
+    void fontWord(const Keyword& k, int param)
+    {
+        switch (k.action) {
+        case Action::Font:
+            finishFont();
+            fontOpen_ = true;
+            fontNumber_ = param;
+            fontEntry_ = Font{};
+            break;
+        case Action::FontCharset:
+            fontEntry_.codepage = rtf::codepageOfCharset(param);
+            break;
+        case Action::FontFamily:
+            fontEntry_.hint = styleHint(k.value);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void finishFont()
+    {
+        if (fontOpen_ && (fonts_.size() < kMaxFonts || fonts_.contains(fontNumber_))) {
+            const int codepage = fontEntry_.codepage ? fontEntry_.codepage : docCodepage_;
+            fontEntry_.family = decoder_.decode(fontName_, codepage).trimmed();
+            fonts_[fontNumber_] = fontEntry_;
+        }
+        fontOpen_ = false;
+        fontName_.clear();
+    }
+
+    void colorWord(const Keyword& k, int param)
+    {
+        const int component = std::clamp(param, 0, 255);
+        switch (k.action) {
+        case Action::Red:
+            red_ = component;
+            break;
+        case Action::Green:
+            green_ = component;
+            break;
+        case Action::Blue:
+            blue_ = component;
+            break;
+        default:
+            return;
+        }
+        colorGiven_ = true;
+    }
+
+    void finishColor()
+    {
+        // An entry without components stands for the default colour.
+        if (colors_.size() < kMaxColors)
+            colors_.push_back(colorGiven_ ? QColor(red_, green_, blue_) : QColor());
+        red_ = green_ = blue_ = 0;
+        colorGiven_ = false;
+    }
+
+    // --- text out ---
+
+    void putChar(char16_t u)
+    {
+        if (cur_.dest != Dest::Text || cur_.chr.hidden || u == 0)
+            return;
+        flushBytes();
+        appendText(QString(QChar(u)));
+    }
+
+    int codepage() const
+    {
+        const auto font = fonts_.find(cur_.chr.font >= 0 ? cur_.chr.font : defaultFont_);
+        return (font != fonts_.end() && font->second.codepage) ? font->second.codepage : docCodepage_;
+    }
+
+    void flushBytes()
+    {
+        if (pendingBytes_.empty())
+            return;
+        const QString text = decoder_.decode(pendingBytes_, codepage());
+        pendingBytes_.clear();
+        appendText(text);
+    }
+
+    void appendText(const QString& text)
+    {
+        if (!pendingText_.isEmpty() && !(pendingFormat_ == cur_.chr))
+            flushText();
+        pendingFormat_ = cur_.chr;
+        pendingText_ += text;
+    }
+
+    void flushText()
+    {
+        if (pendingText_.isEmpty())
+            return;
+        ensureBlock();
+        cursor_.insertText(cleaned(pendingText_), charFormat(pendingFormat_));
+        pendingText_.clear();
+    }
+
+    // A paragraph mark ends the current block; the next block is made only when something follows,
+    // so the customary \par at the end of a file leaves no empty paragraph behind.
+    void paragraph()
+    {
+        if (cur_.dest != Dest::Text)
+            return;
+        flushBytes();
+        flushText();
+        ensureBlock();
+        applyBlockFormat();
+        blockPending_ = true;
+    }
+
+    void ensureBlock()
+    {
+        if (blockPending_) {
+            cursor_.insertBlock();
+            blockPending_ = false;
+        }
+    }
+
+    const QColor* color(int index) const
+    {
+        if (index <= 0 || static_cast<std::size_t>(index) >= colors_.size() || !colors_[index].isValid())
+            return nullptr;
+        return &colors_[index];
+    }
+
+    QTextCharFormat charFormat(const CharState& c) const
+    {
+        QTextCharFormat f;
+        f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(c.italic);
+        f.setFontUnderline(c.underline);
+        f.setFontStrikeOut(c.strike);
+        f.setFontPointSize(c.halfPoints / 2.0);
+        if (c.vertical)
+            f.setVerticalAlignment(c.vertical > 0 ? QTextCharFormat::AlignSuperScript
+                                                  : QTextCharFormat::AlignSubScript);
+        if (const QColor* fore = color(c.foreColor))
+            f.setForeground(*fore);
+        if (const QColor* back = color(c.backColor))
+            f.setBackground(*back);
+        const auto font = fonts_.find(c.font >= 0 ? c.font : defaultFont_);
+        if (font != fonts_.end()) {
+            if (!font->second.family.isEmpty())
+                f.setFontFamilies(QStringList{font->second.family});
+            f.setFontStyleHint(font->second.hint);
+        }
+        return f;
+    }
+
+    void applyBlockFormat()
+    {
+        const ParaState& p = cur_.para;
+        QTextBlockFormat f;
+        constexpr Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+        f.setAlignment(aligns[p.align & 3]);
+        const int left = std::max(p.left, 0);
+        f.setLeftMargin(pixels(left));
+        f.setRightMargin(pixels(std::max(p.right, 0)));
+        f.setTextIndent(pixels(std::max(p.first, -left))); // a hanging indent stops at the page's edge
+        f.setTopMargin(pixels(std::max(p.before, 0)));
+        f.setBottomMargin(pixels(std::max(p.after, 0)));
+        cursor_.setBlockFormat(f);
+        cursor_.setBlockCharFormat(charFormat(cur_.chr));
+    }
+
+    const char* p_;
+    const char* end_;
+    bool done_ = false;
+
+    std::vector<Group> saved_;
+    Group cur_;
+    int overflow_ = 0;
+    int skip_ = 0;
+
+    int docCodepage_ = 1252;
+    int defaultFont_ = -1;
+    rtf::ByteDecoder decoder_;
+
+    std::map<int, Font> fonts_;
+    bool fontOpen_ = false;
+    int fontNumber_ = 0;
+    Font fontEntry_;
+    std::string fontName_;
+
+    std::vector<QColor> colors_;
+    int red_ = 0;
+    int green_ = 0;
+    int blue_ = 0;
+    bool colorGiven_ = false;
+
+    QTextCursor cursor_;
+    std::string pendingBytes_;
+    QString pendingText_;
+    CharState pendingFormat_;
+    bool blockPending_ = false;
+};
+
+// Where "{\rtf" starts after white space and a UTF-8 BOM, or -1.
+qsizetype rtfStart(QByteArrayView data)
+{
+    qsizetype i = 0;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+        ++i;
+    return data.sliced(i).startsWith("{\\rtf") ? i : -1;
+}
+
+} // namespace
+
+bool isRtf(QByteArrayView data)
+{
+    return rtfStart(data) >= 0;
+}
+
+bool readRtf(QByteArrayView data, QTextDocument& doc)
+{
+    const qsizetype start = rtfStart(data);
+    if (start < 0)
+        return false;
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    doc.clear();
+    Parser(data.sliced(start), doc).run();
+    doc.setUndoRedoEnabled(undo);
+    return true;
+}
+
+QString readPlainText(QByteArrayView data)
+{
+    std::string_view bytes(data.data(), static_cast<std::size_t>(data.size()));
+    QString text;
+    if (isValidUtf8(bytes)) {
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+        text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    } else {
+        text = fromWindows1250(bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace morvel

@@ -1,0 +1,515 @@
+// morvel-zak run as a process: names, password sources, refusals, failures, interruption,
+// and files identical to those of the window's cipher core.
+#include "core/cipher/Key.h"
+#include "core/cipher/Transform.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+const std::string kZak = MORVEL_ZAK;
+
+// "żółw" as the window's code page spells it: the bytes that must reach the key.
+const std::string kPolishBytes = "\xBF\xF3\xB3\x77";
+const std::string kPolishUtf8 = "żółw";
+
+int exitCodeOf(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return 1000 + WTERMSIG(status); // killed: never one of the program's own codes
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// A process started in a new session (so it has no terminal), with a clean signal state.
+class Spawned {
+public:
+    Spawned(const std::vector<std::string>& args, const std::string& cwd, const std::string& in, const std::string& out,
+            const std::string& err)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(kZak.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const int rc = ::posix_spawn(&pid_, kZak.c_str(), &actions, &attr, argv.data(), environ);
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0) << std::strerror(rc);
+        if (rc != 0)
+            pid_ = -1;
+    }
+    ~Spawned()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    pid_t pid() const { return pid_; }
+    int wait()
+    {
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
+            return -1;
+        pid_ = -1;
+        return exitCodeOf(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The program on a pseudo-terminal, as a user at a console runs it.
+class PtySession {
+public:
+    PtySession(const std::vector<std::string>& args, const std::string& cwd)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(kZak.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGINT, SIG_DFL);
+            if (::chdir(cwd.c_str()) == 0)
+                ::execv(kZak.c_str(), argv.data());
+            ::_exit(127);
+        }
+        EXPECT_GT(pid_, 0) << std::strerror(errno);
+        // Held open so the terminal's settings can still be read after the program ends.
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(slave_, 0);
+    }
+    ~PtySession()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (slave_ >= 0)
+            ::close(slave_);
+        if (master_ >= 0)
+            ::close(master_);
+    }
+
+    // Reads the terminal until `text` has appeared; false after ten seconds.
+    bool waitFor(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (output.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || !readSome(100))
+                return false;
+        }
+        return true;
+    }
+    void type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+    bool echoOn() const
+    {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return (t.c_lflag & ECHO) != 0;
+    }
+    // Waits for the program to end, keeping what it writes; its exit code.
+    int finish()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                while (readSome(0)) {
+                }
+                return exitCodeOf(status);
+            }
+            readSome(50);
+        }
+        return -1;
+    }
+
+    std::string output;
+
+private:
+    // False when nothing more can come.
+    bool readSome(int timeoutMs)
+    {
+        pollfd p{master_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready < 0)
+            return errno == EINTR;
+        if (ready == 0)
+            return timeoutMs > 0;
+        char buffer[4096];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        output.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+// Every file of a folder with its contents (a FIFO shows as "<fifo>").
+std::map<std::string, std::string> snapshot(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : listDir(dir)) {
+        struct stat st;
+        ::lstat((dir + "/" + name).c_str(), &st);
+        files[name] = S_ISFIFO(st.st_mode) ? "<fifo>" : readFile(dir + "/" + name);
+    }
+    return files;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    // Runs morvel-zak in the work folder with `input` as its stdin.
+    Outcome zak(const std::vector<std::string>& args, const std::string& input = {})
+    {
+        writeFile(io / "stdin", input);
+        Spawned process(args, dir.path(), io / "stdin", io / "stdout", io / "stderr");
+        Outcome o;
+        o.code = process.wait();
+        o.out = readFile(io / "stdout");
+        o.err = readFile(io / "stderr");
+        return o;
+    }
+    // A password file outside the work folder.
+    std::string passwordFile(const std::string& bytes, const std::string& name = "pw")
+    {
+        writeFile(io / name, bytes);
+        return io / name;
+    }
+
+    TempDir dir; // the files the program works on
+    TempDir io;  // password files, stdin and captured output
+};
+
+} // namespace
+
+TEST_F(CliTest, EncryptAndDecryptRestoreTheFilesAndKeepTheSpellingOfNames)
+{
+    const std::map<std::string, std::string> plain = {
+        {"Raport Roczny.Txt", randomBytes(3 * kTransformBlock + 5, 3)},
+        {"dane.BIN", ""},
+        {"żółty.txt", "abc"},
+    };
+    for (const auto& [name, bytes] : plain)
+        writeFile(dir / name, bytes);
+    const std::string pw = passwordFile(kPolishUtf8 + "\n");
+
+    Outcome o = zak({"encrypt", "--password-file", pw, "Raport Roczny.Txt", "dane.BIN", "żółty.txt"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::map<std::string, std::string> encrypted;
+    for (const auto& [name, bytes] : plain)
+        encrypted[name + ".zak"] = xored(bytes, kPolishBytes);
+    EXPECT_EQ(snapshot(dir.path()), encrypted);
+
+    // Any case of the suffix is taken, and only the suffix goes.
+    ASSERT_EQ(::rename((dir / "dane.BIN.zak").c_str(), (dir / "dane.BIN.ZAK").c_str()), 0);
+    o = zak({"decrypt", "--password-file", pw, "Raport Roczny.Txt.zak", "dane.BIN.ZAK", dir / "żółty.txt.zak"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(snapshot(dir.path()), plain);
+}
+
+// The window and morvel-zak share the core, so a file encrypted by one opens in the other.
+TEST_F(CliTest, WritesTheSameBytesAsTheCoreTransform)
+{
+    const std::string plain = randomBytes(4 * kTransformBlock + 3, 11);
+    writeFile(dir / "dokument.odt", plain);
+    TempDir core;
+    writeFile(core / "dokument.odt", plain);
+    transformFile(core / "dokument.odt", core / "dokument.odt.zak",
+                  Key(passwordBytes(QString::fromUtf8(kPolishUtf8.c_str()))));
+
+    const Outcome o = zak({"encrypt", "-q", "--password-file", passwordFile(kPolishUtf8 + "\n"), "dokument.odt"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string fromZak = readFile(dir / "dokument.odt.zak");
+    EXPECT_TRUE(fromZak == readFile(core / "dokument.odt.zak"));
+    EXPECT_TRUE(fromZak == xored(plain, kPolishBytes)); // Windows-1250 bytes, not UTF-8 ones
+    EXPECT_EQ(o.err, "");
+}
+
+TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey)
+{
+    struct Case {
+        const char* what;
+        bool fromStdin;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"file, LF", false, kPolishUtf8 + "\n"},   {"file, CR LF", false, kPolishUtf8 + "\r\n"},
+        {"file, no line end", false, kPolishUtf8}, {"file, more lines", false, kPolishUtf8 + "\nnastępny wiersz\n"},
+        {"stdin, LF", true, kPolishUtf8 + "\n"},   {"stdin, CR LF and more", true, kPolishUtf8 + "\r\ninne\n"},
+        {"stdin, no line end", true, kPolishUtf8},
+    };
+    const std::string plain = randomBytes(1001, 5);
+    for (const Case& c : cases) {
+        writeFile(dir / "plik", plain);
+        const Outcome o = c.fromStdin ? zak({"encrypt", "--password-stdin", "plik"}, c.text)
+                                      : zak({"encrypt", "--password-file", passwordFile(c.text), "plik"});
+        ASSERT_EQ(o.code, 0) << c.what << ": " << o.err;
+        EXPECT_TRUE(readFile(dir / "plik.zak") == xored(plain, kPolishBytes)) << c.what;
+        ::unlink((dir / "plik.zak").c_str());
+    }
+}
+
+TEST_F(CliTest, RefusalsTouchNothing)
+{
+    writeFile(dir / "a.txt", "plain text");
+    writeFile(dir / "b.zak", "encrypted");
+    writeFile(dir / ".zak", "only a suffix");
+    const auto before = snapshot(dir.path());
+    const std::string good = passwordFile("hasło\n", "good");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"decrypt of a name without .zak",
+         {"decrypt", "--password-file", good, "b.zak", "a.txt"},
+         2,
+         "„a.txt” nie kończy się na „.zak”"},
+        {"decrypt of a bare suffix", {"decrypt", "--password-file", good, ".zak"}, 2, "nie ma nazwy przed"},
+        {"character outside Windows-1250",
+         {"encrypt", "--password-file", passwordFile("hasło日\n", "cjk"), "a.txt"},
+         3,
+         "„日”"},
+        {"empty password", {"encrypt", "--password-file", passwordFile("\nhasło\n", "empty"), "a.txt"}, 3, "puste"},
+        {"password not UTF-8",
+         {"encrypt", "--password-file", passwordFile("has\xB3o\n", "latin"), "a.txt"},
+         3,
+         "UTF-8"},
+        {"missing password file", {"encrypt", "--password-file", io / "none", "a.txt"}, 3, "File not found"},
+        {"no terminal to ask on", {"encrypt", "a.txt"}, 3, "--password-stdin"},
+        {"two password sources", {"encrypt", "--password-file", good, "--password-stdin", "a.txt"}, 2, "jedno"},
+        {"password in the arguments", {"encrypt", "--password=hasło", "a.txt"}, 2, "wierszu poleceń"},
+        {"no files", {"encrypt", "--password-file", good}, 2, "żadnego pliku"},
+        {"unknown command", {"szyfruj", "--password-file", good, "a.txt"}, 2, "„szyfruj”"},
+        {"unknown option", {"encrypt", "--password-file", good, "-x", "a.txt"}, 2, "„-x”"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = zak(c.args, "hasło\n");
+        EXPECT_EQ(o.code, c.code) << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.what << ": " << o.err;
+        EXPECT_EQ(snapshot(dir.path()), before) << c.what;
+    }
+}
+
+TEST_F(CliTest, AnExistingDestinationIsReplacedOnlyWithForce)
+{
+    writeFile(dir / "a.txt", "new plain");
+    writeFile(dir / "a.txt.zak", "older encrypted file");
+    const std::string pw = passwordFile("klucz\n");
+
+    Outcome o = zak({"encrypt", "--password-file", pw, "a.txt"});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("a.txt.zak"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("--force"), std::string::npos) << o.err;
+    EXPECT_EQ(snapshot(dir.path()),
+              (std::map<std::string, std::string>{{"a.txt", "new plain"}, {"a.txt.zak", "older encrypted file"}}));
+
+    o = zak({"encrypt", "--force", "--password-file", pw, "a.txt"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a.txt.zak", xored("new plain", "klucz")}}));
+}
+
+TEST_F(CliTest, AFailureStopsAtThatFile)
+{
+    writeFile(dir / "a", "first file");
+    writeFile(dir / "c", "third file");
+    const Outcome o = zak({"encrypt", "--password-file", passwordFile("klucz\n"), "a", "b", "c"});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("„b”: File not found"), std::string::npos) << o.err;
+    // The first is done, the second and third untouched, and no temporary is left.
+    EXPECT_EQ(snapshot(dir.path()),
+              (std::map<std::string, std::string>{{"a.zak", xored("first file", "klucz")}, {"c", "third file"}}));
+}
+
+TEST_F(CliTest, KeepLeavesTheSources)
+{
+    writeFile(dir / "a", "first file");
+    writeFile(dir / "b.zak", xored("second file", "klucz"));
+    const std::string pw = passwordFile("klucz\n");
+    ASSERT_EQ(zak({"encrypt", "--keep", "--password-file", pw, "a"}).code, 0);
+    ASSERT_EQ(zak({"decrypt", "-k", "--password-file", pw, "b.zak"}).code, 0);
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a", "first file"},
+                                                                        {"a.zak", xored("first file", "klucz")},
+                                                                        {"b", "second file"},
+                                                                        {"b.zak", xored("second file", "klucz")}}));
+}
+
+TEST_F(CliTest, ProgressOnlyWhenAskedOrOnATerminal)
+{
+    const std::string pw = passwordFile("klucz\n");
+    struct Case {
+        std::vector<std::string> flags;
+        bool progress;
+        bool summary;
+    };
+    const Case cases[] = {{{}, false, true}, {{"--progress"}, true, true}, {{"-q"}, false, false}};
+    for (const Case& c : cases) {
+        writeFile(dir / "a", "data");
+        std::vector<std::string> args = {"encrypt", "--password-file", pw};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.push_back("a");
+        const Outcome o = zak(args);
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.err.find("[1/1]") != std::string::npos, c.progress) << o.err;
+        EXPECT_EQ(o.err.find("Zaszyfrowano plików: 1.") != std::string::npos, c.summary) << o.err;
+        EXPECT_EQ(o.out, "");
+        ::unlink((dir / "a.zak").c_str());
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    Outcome o = zak({"--help"});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_NE(o.out.find("Kody wyjścia"), std::string::npos);
+    EXPECT_NE(o.out.find("130"), std::string::npos);
+    o = zak({"--version"});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, "morvel-zak " MORVEL_VERSION "\n");
+}
+
+TEST_F(CliTest, OnATerminalThePasswordIsAskedTwiceWithoutEcho)
+{
+    const std::string plain = randomBytes(5000, 8);
+    writeFile(dir / "list.txt", plain);
+    {
+        PtySession s({"encrypt", "list.txt"}, dir.path());
+        ASSERT_TRUE(s.waitFor("Hasło: ")) << s.output;
+        EXPECT_FALSE(s.echoOn());
+        s.type(kPolishUtf8 + "\n");
+        ASSERT_TRUE(s.waitFor("Powtórz hasło: ")) << s.output;
+        s.type(kPolishUtf8 + "\n");
+        EXPECT_EQ(s.finish(), 0) << s.output;
+        EXPECT_TRUE(s.echoOn());
+        EXPECT_EQ(s.output.find(kPolishUtf8), std::string::npos) << s.output;
+        EXPECT_NE(s.output.find("[1/1]"), std::string::npos) << s.output; // progress on by default
+        EXPECT_TRUE(readFile(dir / "list.txt.zak") == xored(plain, kPolishBytes));
+        EXPECT_FALSE(exists(dir / "list.txt"));
+    }
+    {
+        PtySession s({"decrypt", "list.txt.zak"}, dir.path());
+        ASSERT_TRUE(s.waitFor("Hasło: ")) << s.output;
+        s.type(kPolishUtf8 + "\n");
+        EXPECT_EQ(s.finish(), 0) << s.output; // decryption asks once
+        EXPECT_EQ(readFile(dir / "list.txt"), plain);
+    }
+    {
+        // Two different answers: nothing is touched.
+        PtySession s({"encrypt", "list.txt"}, dir.path());
+        ASSERT_TRUE(s.waitFor("Hasło: ")) << s.output;
+        s.type("jedno\n");
+        ASSERT_TRUE(s.waitFor("Powtórz hasło: ")) << s.output;
+        s.type("drugie\n");
+        EXPECT_EQ(s.finish(), 3) << s.output;
+        EXPECT_NE(s.output.find("hasła się różnią"), std::string::npos) << s.output;
+        EXPECT_TRUE(s.echoOn());
+    }
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"list.txt", plain}}));
+}
+
+TEST_F(CliTest, CtrlCAtThePasswordQuestionTouchesNothing)
+{
+    writeFile(dir / "a", "data");
+    PtySession s({"encrypt", "a"}, dir.path());
+    ASSERT_TRUE(s.waitFor("Hasło: ")) << s.output;
+    s.type("\x03");
+    EXPECT_EQ(s.finish(), 130) << s.output;
+    EXPECT_TRUE(s.echoOn());
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a", "data"}}));
+}
+
+// The second source is a FIFO, so the program is caught mid-file: SIGINT then stops it at
+// the next block. The first file is complete, the rest untouched, and no temporary remains.
+TEST_F(CliTest, SigintInTheMiddleOfAFileStopsCleanly)
+{
+    writeFile(dir / "a", "first file");
+    writeFile(dir / "c", "third file");
+    ASSERT_EQ(::mkfifo((dir / "b").c_str(), 0600), 0);
+    writeFile(io / "stdin", "");
+    Spawned process({"encrypt", "--password-file", passwordFile("klucz\n"), "a", "b", "c"}, dir.path(), io / "stdin",
+                    io / "stdout", io / "stderr");
+
+    // Opening the writing end succeeds once the program has opened the reading end.
+    int fd = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+        fd = ::open((dir / "b").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(fd, 0) << "the program never opened the FIFO: " << readFile(io / "stderr");
+    ::fcntl(fd, F_SETFL, 0);
+    const auto oldPipe = ::signal(SIGPIPE, SIG_IGN); // the program may close its end first
+    const std::string block(1000, 'x');
+    EXPECT_EQ(::write(fd, block.data(), block.size()), ssize_t(block.size()));
+    ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+    // Whatever the program is doing, it sees the signal before it sees these bytes.
+    (void)::write(fd, block.data(), block.size());
+    ::close(fd);
+    const int code = process.wait();
+    ::signal(SIGPIPE, oldPipe);
+
+    EXPECT_EQ(code, 130) << readFile(io / "stderr");
+    EXPECT_NE(readFile(io / "stderr").find("przerwano"), std::string::npos);
+    EXPECT_EQ(snapshot(dir.path()),
+              (std::map<std::string, std::string>{
+                  {"a.zak", xored("first file", "klucz")}, {"b", "<fifo>"}, {"c", "third file"}}));
+}

@@ -1,0 +1,57 @@
+#include "core/cipher/Counterpart.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvel;
+
+TEST(Counterpart, EncryptionAppendsZakDecryptionDropsFourCharacters)
+{
+    const struct {
+        Direction direction;
+        const char* name;
+        const char* counterpart; // empty: refused
+    } cases[] = {
+        {Direction::Encrypt, "REPORT.TXT", "REPORT.TXT.zak"},
+        {Direction::Encrypt, "/HOME/U/A", "/HOME/U/A.zak"},
+        {Direction::Encrypt, "A.ZAK", "A.ZAK.zak"},
+        {Direction::Decrypt, "REPORT.TXT.ZAK", "REPORT.TXT"},
+        {Direction::Decrypt, "/HOME/U/A.ZAK", "/HOME/U/A"},
+        // Whatever the last four characters are.
+        {Direction::Decrypt, "NOTES.TXT", "NOTES"},
+        {Direction::Decrypt, "ABCDE", "A"},
+        // Nothing of the file's own name would remain, or only its folder.
+        {Direction::Decrypt, ".ZAK", ""},
+        {Direction::Decrypt, "ABCD", ""},
+        {Direction::Decrypt, "/HOME/U/.ZAK", ""},
+        {Direction::Decrypt, "/HOME/U/ABC", ""},
+    };
+    for (const auto& c : cases) {
+        const Counterpart got = counterpartOf(c.direction, c.name);
+        EXPECT_EQ(got.name, c.counterpart) << c.name;
+        EXPECT_EQ(got.refusal.empty(), *c.counterpart != '\0') << c.name;
+    }
+}
+
+TEST(Counterpart, ARefusalNamesTheFile)
+{
+    const Counterpart got = counterpartOf(Direction::Decrypt, "/tmp/.zak");
+    EXPECT_NE(got.refusal.find("„/tmp/.zak”"), std::string::npos) << got.refusal;
+}
+
+TEST(Counterpart, TheSuffixMatchesInAnyCase)
+{
+    for (const char* name : {"a.zak", "a.ZAK", "a.Zak", ".zak", "dir/x.zAk"})
+        EXPECT_TRUE(hasEncryptedSuffix(name)) << name;
+    for (const char* name : {"a.zakx", "a.za", "zak", "", "a.zak/"})
+        EXPECT_FALSE(hasEncryptedSuffix(name)) << name;
+}
+
+TEST(Counterpart, APlanKeepsTheOrderAndCarriesRefusals)
+{
+    const std::vector<RunItem> items = planCounterparts(Direction::Decrypt, {"B.ZAK", "ABC", "A.ZAK"});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].source, "B.ZAK");
+    EXPECT_EQ(items[0].dest, "B");
+    EXPECT_FALSE(items[1].refusal.empty());
+    EXPECT_EQ(items[2].dest, "A");
+}

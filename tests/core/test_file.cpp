@@ -1,0 +1,205 @@
+#include "core/fs/File.h"
+#include "core/fs/FileFaults.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/NameMatching.h"
+#include "core/fs/Paths.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+class FileIo : public ::testing::Test {
+protected:
+    void TearDown() override { faults::clear(); }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(FileIo, NameMatchingPrefersTheExactSpellingThenTheOnlyCaseInsensitiveMatch)
+{
+    writeFile(dir / "report.txt", "r");
+    writeFile(dir / "Both.txt", "upper");
+    writeFile(dir / "both.txt", "lower");
+    ::mkdir((dir / "Sub").c_str(), 0755);
+    writeFile(dir / "Sub/inner.txt", "i");
+
+    EXPECT_EQ(resolvePath(dir / "REPORT.TXT"), dir / "report.txt");
+    EXPECT_EQ(resolvePath(dir / "both.txt"), dir / "both.txt");
+    EXPECT_EQ(resolvePath(dir / "Both.txt"), dir / "Both.txt");
+    EXPECT_EQ(resolvePath(dir / "SUB/INNER.TXT"), dir / "Sub/inner.txt") << "every component is matched";
+    EXPECT_EQ(resolvePath(dir / "sub/NEW.TXT"), dir / "Sub/NEW.TXT") << "a new name keeps its spelling";
+    EXPECT_EQ(resolvePath(dir / "NONE/X"), dir / "NONE/X");
+}
+
+TEST_F(FileIo, TwoCaseInsensitiveMatchesAreAnErrorThatNamesThePath)
+{
+    writeFile(dir / "Both.txt", "upper");
+    writeFile(dir / "both.txt", "lower");
+    try {
+        resolvePath(dir / "BOTH.TXT");
+        FAIL() << "an ambiguous name was resolved";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(dir / "BOTH.TXT"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fileExists(dir / "BOTH.TXT"));
+}
+
+TEST_F(FileIo, NamesThatAreNotUtf8StillWork)
+{
+    const std::string name = "\xBF\xF3\xB3w.txt"; // żółw.txt in Windows-1250
+    writeFile(dir / name, "turtle");
+    EXPECT_TRUE(fileExists(dir / "\xBF\xF3\xB3W.TXT"));
+    File f(dir / "\xBF\xF3\xB3W.TXT");
+    f.reset();
+    char buf[16];
+    EXPECT_EQ(f.blockRead(buf, sizeof buf), 6u);
+    f.close();
+    f.erase();
+    EXPECT_FALSE(exists(dir / name));
+}
+
+TEST_F(FileIo, OpenRefusesReadOnlyAndMissingFiles)
+{
+    writeFile(dir / "ro.txt", "x");
+    makeReadOnly(dir / "ro.txt");
+    File ro(dir / "ro.txt");
+    EXPECT_EQ(ioCodeOf([&] { ro.reset(); }), 5) << "refused even for root";
+    EXPECT_EQ(ioCodeOf([&] { ro.rewrite(); }), 5);
+    EXPECT_EQ(readFile(dir / "ro.txt"), "x");
+    ro.resetForReading();
+    ro.close();
+
+    File missing(dir / "missing.txt");
+    EXPECT_EQ(ioCodeOf([&] { missing.reset(); }), 2);
+    File inMissingDir(dir / "nodir/new.txt");
+    EXPECT_EQ(ioCodeOf([&] { inMissingDir.rewrite(); }), 3);
+    File aDir(dir.path());
+    EXPECT_EQ(ioCodeOf([&] { aDir.reset(); }), 5);
+}
+
+TEST_F(FileIo, BlockReadAndWriteReportTheirCounts)
+{
+    File f(dir / "new.bin");
+    f.rewrite();
+    EXPECT_EQ(f.blockWrite("abcdef", 6), 6u);
+    f.close();
+    f.reset();
+    char buf[4];
+    EXPECT_EQ(f.blockRead(buf, 4), 4u);
+    EXPECT_EQ(f.blockRead(buf, 4), 2u);
+    EXPECT_EQ(f.blockRead(buf, 4), 0u);
+    f.close();
+    f.rewrite();
+    f.close();
+    EXPECT_EQ(readFile(dir / "new.bin"), "") << "rewrite empties an existing file";
+}
+
+TEST_F(FileIo, TheFaultSeamFailsAWritePartWay)
+{
+    File f(dir / "full.bin");
+    f.rewrite();
+    faults::failWritesAfter(3, ENOSPC);
+    EXPECT_EQ(f.blockWrite("abcdef", 6), 3u) << "the short count comes first";
+    EXPECT_EQ(ioCodeOf([&] { f.blockWrite("gh", 2); }), 101);
+}
+
+TEST_F(FileIo, RenameNeverReplaces)
+{
+    writeFile(dir / "a.txt", "A");
+    writeFile(dir / "b.txt", "B");
+    File a(dir / "a.txt");
+    EXPECT_EQ(ioCodeOf([&] { a.rename(dir / "B.TXT"); }), 183);
+    EXPECT_EQ(readFile(dir / "a.txt"), "A");
+    EXPECT_EQ(readFile(dir / "b.txt"), "B");
+    EXPECT_EQ(ioCodeOf([&] { a.rename(dir / "nodir/c.txt"); }), 3);
+    EXPECT_EQ(ioCodeOf([&] { File(dir / "gone.txt").rename(dir / "c.txt"); }), 2);
+
+    a.rename(dir / "c.txt");
+    EXPECT_EQ(readFile(dir / "c.txt"), "A");
+    EXPECT_FALSE(exists(dir / "a.txt"));
+
+    File c(dir / "c.txt");
+    c.rename(dir / "C.TXT"); // a change of case only
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"C.TXT", "b.txt"}));
+}
+
+TEST_F(FileIo, MoveAcrossFileSystemsCopiesThenRemoves)
+{
+    struct stat a, b;
+    if (::stat("/dev/shm", &b) != 0 || ::stat(dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    TempDir other; // on the same file system as dir; the target lies on /dev/shm
+    const std::string target = "/dev/shm/morvel-move-" + std::to_string(::getpid());
+    writeFile(dir / "m.bin", randomBytes(1 << 20));
+    moveFile(dir / "m.bin", target);
+    EXPECT_FALSE(exists(dir / "m.bin"));
+    EXPECT_EQ(readFile(target), randomBytes(1 << 20));
+    writeFile(dir / "n.bin", "n");
+    EXPECT_EQ(ioCodeOf([&] { moveFile(dir / "n.bin", target); }), 183);
+    EXPECT_EQ(readFile(dir / "n.bin"), "n");
+    ::unlink(target.c_str());
+}
+
+TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly)
+{
+    writeFile(dir / "f", "");
+    EXPECT_TRUE(fileExists(dir / "F"));
+    EXPECT_FALSE(fileExists(dir.path()));
+    EXPECT_FALSE(fileExists(""));
+    EXPECT_FALSE(fileExists(dir / "nothing"));
+
+    makeReadOnly(dir / "f");
+    setArchiveOnly(dir / "F");
+    EXPECT_EQ(modeOf(dir / "f"), 0644u);
+    setArchiveOnly(dir / "nothing"); // ignored
+
+    const std::string before = currentDir();
+    changeDir(dir.path());
+    EXPECT_EQ(currentDir(), dir.path());
+    EXPECT_EQ(ioCodeOf([&] { changeDir(dir / "gone"); }), 3);
+    changeDir(before);
+}
+
+TEST(Paths, JoinAndSplit)
+{
+    EXPECT_EQ(joinPath("/", "a"), "/a");
+    EXPECT_EQ(joinPath("/tmp", "a"), "/tmp/a");
+    EXPECT_EQ(joinPath("", "a"), "a");
+    EXPECT_EQ(dirName("/a"), "/");
+    EXPECT_EQ(dirName("a"), ".");
+    EXPECT_EQ(dirName("/x/y/a"), "/x/y");
+    EXPECT_EQ(baseName("/x/y/a"), "a");
+}
+
+TEST_F(FileIo, TheNameIndexMatchesLikeResolvePathAndFollowsChanges)
+{
+    writeFile(dir / "report.txt", "r");
+    writeFile(dir / "Both.txt", "1");
+    writeFile(dir / "both.txt", "2");
+    writeFile(dir / "żółw.txt", "t");
+    NameIndex index;
+    for (const std::string name : {"REPORT.TXT", "report.txt", "both.txt", "ŻÓŁW.TXT", "żółW.TXT", "new.txt"})
+        EXPECT_EQ(index.resolve(dir / name), resolvePath(dir / name)) << name;
+    EXPECT_THROW(index.resolve(dir / "BOTH.TXT"), Error);
+
+    writeFile(dir / "Later.zak", "l");
+    index.created(dir / "Later.zak");
+    EXPECT_EQ(index.resolve(dir / "LATER.ZAK"), dir / "Later.zak");
+    ::unlink((dir / "report.txt").c_str());
+    index.removed(dir / "report.txt");
+    EXPECT_EQ(index.resolve(dir / "REPORT.TXT"), dir / "REPORT.TXT");
+
+    const std::string before = currentDir();
+    changeDir(dir.path());
+    EXPECT_EQ(index.resolve("ŻÓŁW.TXT"), "żółw.txt") << "bare names resolve in the current directory";
+    changeDir(before);
+}

@@ -1,0 +1,160 @@
+#include "core/cipher/Run.h"
+#include "core/fs/File.h"
+#include "core/fs/FileFaults.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/NameMatching.h"
+#include "core/fs/Paths.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+std::string errorText(const RunResult& r)
+{
+    try {
+        if (r.error)
+            std::rethrow_exception(r.error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+class RunTest : public ::testing::TestWithParam<std::size_t> {
+protected:
+    void TearDown() override { faults::clear(); }
+    RunOptions options() const
+    {
+        RunOptions o;
+        o.batchFiles = GetParam();
+        return o;
+    }
+    std::vector<RunItem> encryptAll(const std::vector<std::string>& names)
+    {
+        std::vector<RunItem> items;
+        for (const auto& n : names)
+            items.push_back({dir / n, dir / (n + ".zak"), {}});
+        return items;
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+// Batches of one file, two files and the default size must all give the same end states.
+INSTANTIATE_TEST_SUITE_P(BatchSizes, RunTest, ::testing::Values(1, 2, 1000));
+
+TEST_P(RunTest, EveryFileBecomesItsCounterpartAndTheSourceGoes)
+{
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    for (const auto& n : names)
+        writeFile(dir / n, "contents of " + n);
+    const RunResult r = runTransforms(encryptAll(names), Key("pw"), options());
+    EXPECT_FALSE(r.error) << errorText(r);
+    EXPECT_EQ(r.done, 5u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d.zak", "e.zak"}));
+    EXPECT_EQ(readFile(dir / "c.zak"), xored("contents of c", "pw"));
+}
+
+TEST_P(RunTest, AFailureInTheMiddleKeepsTheEndStates)
+{
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    for (const auto& n : names)
+        writeFile(dir / n, n);
+    auto items = encryptAll(names);
+    items[2].source = dir / "vanished";
+    const RunResult r = runTransforms(items, Key("pw"), options());
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(errorText(r), "File not found");
+    EXPECT_EQ(r.failedIndex, 2u);
+    EXPECT_EQ(r.done, 2u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d", "e"}));
+}
+
+TEST_P(RunTest, AFullDiskStopsAtThatFileWithNothingHalfWritten)
+{
+    const std::string big = randomBytes(600 * 1024);
+    writeFile(dir / "a", "small");
+    writeFile(dir / "b", big);
+    writeFile(dir / "c", "small");
+    faults::failWritesAfter(5 + 300 * 1024, ENOSPC);
+    const RunResult r = runTransforms(encryptAll({"a", "b", "c"}), Key("pw"), options());
+    EXPECT_EQ(errorText(r), "Disk full");
+    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b", "c"}));
+    EXPECT_EQ(readFile(dir / "b"), big);
+}
+
+TEST_P(RunTest, ARefusedItemStopsTheRunBeforeItsFileIsOpened)
+{
+    writeFile(dir / "a", "a");
+    writeFile(dir / "b", "b");
+    auto items = encryptAll({"a", "b"});
+    items[1].refusal = "too short";
+    const RunResult r = runTransforms(items, Key("pw"), options());
+    EXPECT_EQ(errorText(r), "too short");
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b"}));
+}
+
+TEST_P(RunTest, ItemsThatShareAFileSeeIt_AsOneByOneWould)
+{
+    // A.TXT becomes A.TXT.zak, the very file the next entry names: that entry must read the
+    // new contents, and nothing may be lost.
+    writeFile(dir / "A.TXT", "plain");
+    writeFile(dir / "A.TXT.ZAK", "older");
+    std::vector<RunItem> items = {{dir / "A.TXT", dir / "A.TXT.zak", {}},
+                                  {dir / "A.TXT.ZAK", dir / "A.TXT.ZAK.zak", {}}};
+    const RunResult r = runTransforms(items, Key("pw"), options());
+    EXPECT_FALSE(r.error) << errorText(r);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"A.TXT.ZAK.zak"}));
+    EXPECT_EQ(readFile(dir / "A.TXT.ZAK.zak"), "plain") << "transformed twice with the same key";
+}
+
+TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched)
+{
+    struct StopAtThird : RunObserver {
+        std::size_t current = 0;
+        void fileStarted(std::size_t i) override { current = i; }
+        bool cancelRequested() override { return current == 2; }
+    } observer;
+    for (const auto& n : {"a", "b", "c", "d"})
+        writeFile(dir / n, n);
+    const RunResult r = runTransforms(encryptAll({"a", "b", "c", "d"}), Key("pw"), options(), &observer);
+    EXPECT_TRUE(r.cancelled());
+    EXPECT_EQ(r.failedIndex, 2u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d"}));
+}
+
+TEST_P(RunTest, KeepSourcesLeavesBothFiles)
+{
+    writeFile(dir / "a", "a");
+    RunOptions o = options();
+    o.keepSources = true;
+    const RunResult r = runTransforms(encryptAll({"a"}), Key("pw"), o);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "a.zak"}));
+}
+
+TEST_P(RunTest, ASourceThatCannotBeDeletedStopsTheRunNamingIt)
+{
+    for (const auto& n : {"a", "b", "c"})
+        writeFile(dir / n, n);
+    faults::failRemoveOf("/b", EBUSY);
+    const RunResult r = runTransforms(encryptAll({"a", "b", "c"}), Key("pw"), options());
+    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(r.done, 1u);
+    EXPECT_NE(errorText(r).find("„" + dir / "b" + "”"), std::string::npos) << errorText(r);
+    EXPECT_NE(errorText(r).find("I/O error 32"), std::string::npos) << errorText(r);
+    // b and its counterpart both remain; c is not deleted (it may be transformed in the same batch).
+    const auto files = listDir(dir.path());
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "b") && std::count(files.begin(), files.end(), "b.zak"));
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "c"));
+    EXPECT_FALSE(std::count(files.begin(), files.end(), "a"));
+}

@@ -1,0 +1,71 @@
+#include "core/text/Names.h"
+#include "core/text/Windows1250.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace morvel;
+
+TEST(Codepage, PolishLettersHaveTheirWindows1250Bytes)
+{
+    const auto bytes = toWindows1250(QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, std::string("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF"));
+    EXPECT_EQ(*toWindows1250(QStringLiteral("uzo")), "uzo");
+}
+
+TEST(Codepage, CharactersWithoutAByteAreRefusedAndNamed)
+{
+    QString bad;
+    EXPECT_FALSE(toWindows1250(QStringLiteral("ab€ж"), &bad)); // € has a byte, ж has none
+    EXPECT_EQ(bad, QStringLiteral("ж"));
+    EXPECT_FALSE(toWindows1250(QStringLiteral("x😀"), &bad));
+    EXPECT_EQ(bad, QStringLiteral("😀"));
+    EXPECT_FALSE(toWindows1250(QString(QChar(0)), &bad)) << "a NUL would cut the password short";
+}
+
+TEST(Codepage, TableAgreesWithTheSystemDecoderForEveryAssignedByte)
+{
+    QStringDecoder icu("windows-1250");
+    if (!icu.isValid())
+        GTEST_SKIP() << "no Windows-1250 decoder in this Qt";
+    const int unassigned[] = {0x81, 0x83, 0x88, 0x90, 0x98};
+    for (int b = 1; b < 256; ++b) {
+        if (std::find(std::begin(unassigned), std::end(unassigned), b) != std::end(unassigned))
+            continue;
+        const std::string one(1, static_cast<char>(b));
+        const QString expected = icu.decode(QByteArray(one.data(), 1));
+        EXPECT_EQ(fromWindows1250(one), expected) << b;
+        EXPECT_EQ(toWindows1250(expected).value_or("?"), one) << b;
+    }
+}
+
+TEST(Codepage, DisplayNamesDecodeUtf8ElseWindows1250)
+{
+    EXPECT_EQ(displayName("żółw.txt"), QStringLiteral("żółw.txt"));
+    EXPECT_EQ(displayName("\xBF\xF3\xB3w.txt"), QStringLiteral("żółw.txt")); // the same name in Windows-1250
+    EXPECT_EQ(nameBytes(QStringLiteral("żółw")), "żółw");
+    EXPECT_TRUE(isValidUtf8("zażółć"));
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));     // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80")); // surrogate
+    EXPECT_FALSE(isValidUtf8("abc\xE2\x82"));  // truncated
+}
+
+TEST(Codepage, UpperCasingChangesOnlyAsciiLetters)
+{
+    EXPECT_EQ(upperAscii("żółw.txt"), "żółW.TXT");
+    EXPECT_EQ(upperAscii("/tmp/a-b_c.1z"), "/TMP/A-B_C.1Z");
+    EXPECT_EQ(upperAscii("\xBF\xF3\xB3w"), "\xBF\xF3\xB3W");
+}
+
+TEST(Codepage, NamesCompareIgnoringCase)
+{
+    EXPECT_TRUE(sameNameIgnoringCase("Report.TXT", "report.txt"));
+    EXPECT_TRUE(sameNameIgnoringCase("ŻÓŁW.TXT", "żółw.txt"));
+    EXPECT_TRUE(sameNameIgnoringCase("żółW.TXT", "żółw.txt"));
+    EXPECT_FALSE(sameNameIgnoringCase("a.txt", "a.txt.zak"));
+    EXPECT_FALSE(sameNameIgnoringCase("\xBF.txt", "\xAF.txt")) << "invalid UTF-8 compares ASCII only";
+}

@@ -1,0 +1,178 @@
+// The help window and the author message.
+#include "support/WindowFixture.h"
+
+#include "gui/help.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+class Help : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        helpFile = TFhelp::helpFilePath().toStdString();
+        QFile::remove(TFhelp::helpFilePath());
+    }
+    void TearDown() override
+    {
+        QFile::remove(TFhelp::helpFilePath());
+        WindowTest::TearDown();
+    }
+    // Opens the help window the way the user does and hands it to `look` while it is shown.
+    void showHelp(const std::function<void(TFhelp&)>& look)
+    {
+        dialogs.onModal = [&](QDialog& d) {
+            auto& help = dynamic_cast<TFhelp&>(d);
+            EXPECT_EQ(&help, Fhelp);
+            help.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&help));
+            look(help);
+            if (help.isVisible())
+                help.close();
+            return help.result();
+        };
+        form->mnuFAQ->trigger();
+    }
+    std::string helpFile;
+};
+
+QString shown(TFhelp& help)
+{
+    return help.RichEdit1->toPlainText();
+}
+
+} // namespace
+
+TEST_F(Help, WithoutTheFileTheBuiltInLinesShow)
+{
+    createWindow();
+    showHelp([](TFhelp& help) {
+        EXPECT_EQ(help.windowTitle(), QStringLiteral("Plik pomocy"));
+        EXPECT_EQ(help.size(), QSize(795, 415));
+        EXPECT_TRUE(help.RichEdit1->isReadOnly());
+        EXPECT_EQ(help.toolTip(), QStringLiteral("Klawisz <ESC> zamyka to okno"));
+        const QStringList lines = shown(help).split(u'\n');
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines[0], QStringLiteral(" "));
+        EXPECT_EQ(lines[1],
+                  QString(17, u' ') + QStringLiteral("Nie widzę  w katalogu programu pliku pomocy - ''Morvel.rtf''."));
+        EXPECT_EQ(lines[2], QString());
+        EXPECT_EQ(lines[3], QString(43, u' ') + QStringLiteral("Proszę dostarczyć mi ten plik!"));
+    });
+    EXPECT_EQ(Fhelp, nullptr) << "freed after it closed";
+    EXPECT_EQ(dialogs.modalCount, 1);
+}
+
+TEST_F(Help, RichTextShowsWithItsFormattingAndPolishLetters)
+{
+    writeFile(helpFile, "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                        "\\f0 {\\b Pogrubione} {\\i kursywa} {\\cf1 czerwone} \\'bf\\'f3\\'b3w\\par Druga linia}");
+    createWindow();
+    showHelp([](TFhelp& help) {
+        EXPECT_EQ(shown(help), QStringLiteral("Pogrubione kursywa czerwone żółw\nDruga linia"));
+        QTextCursor at(help.RichEdit1->document());
+        at.setPosition(3);
+        EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+        at.setPosition(14);
+        EXPECT_TRUE(at.charFormat().fontItalic());
+        at.setPosition(22);
+        EXPECT_EQ(at.charFormat().foreground().color(), QColor(255, 0, 0));
+    });
+}
+
+TEST_F(Help, PlainTextIsShownAsPlainText)
+{
+    writeFile(helpFile, "Zwykły tekst\n{nie RTF}\n");
+    createWindow();
+    showHelp([](TFhelp& help) {
+        EXPECT_EQ(shown(help), QStringLiteral("Zwykły tekst\n{nie RTF}\n"));
+        // Read-only, yet the text can be selected and copied from the keyboard.
+        help.RichEdit1->setFocus();
+        QTest::keyClick(help.RichEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(help.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Zwykły tekst\n{nie RTF}\n"));
+    });
+}
+
+TEST_F(Help, ResizingReloadsTheFileFromDisk)
+{
+    writeFile(helpFile, "first");
+    createWindow();
+    showHelp([&](TFhelp& help) {
+        EXPECT_EQ(shown(help), QStringLiteral("first"));
+        writeFile(helpFile, "{\\rtf1 second}");
+        help.resize(600, 300);
+        QTRY_COMPARE(shown(help), QStringLiteral("second"));
+    });
+}
+
+TEST_F(Help, AFileThatIsNoTextGivesTheLoadError)
+{
+    writeFile(helpFile, std::string("\x00\x01\x02", 3));
+    createWindow();
+    showHelp([&](TFhelp& help) { EXPECT_TRUE(help.isVisible()) << "the window stays open"; });
+    ASSERT_FALSE(dialogs.errors.isEmpty());
+    EXPECT_EQ(dialogs.errors.first(), QStringLiteral("Failed to Load Stream."));
+}
+
+TEST_F(Help, EscClosesWithAnyModifierAndTheResultIsOk)
+{
+    createWindow();
+    for (const auto mod : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier}) {
+        int result = -1;
+        dialogs.onModal = [&](QDialog& d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            QTest::keyClick(static_cast<TFhelp&>(d).RichEdit1, Qt::Key_Escape, mod);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }));
+            result = d.result();
+            return result;
+        };
+        form->mnuFAQ->trigger();
+        EXPECT_EQ(result, QDialog::Accepted);
+        ASSERT_FALSE(form.isNull()) << "Esc in the help window never reaches the main window";
+    }
+}
+
+TEST_F(Help, TwoShowingsStartFresh)
+{
+    createWindow();
+    TFhelp* first = nullptr;
+    showHelp([&](TFhelp& help) {
+        first = &help;
+        help.RichEdit1->setPlainText(QStringLiteral("changed"));
+    });
+    showHelp([&](TFhelp& help) { EXPECT_TRUE(shown(help).contains(QStringLiteral("Proszę dostarczyć"))); });
+    EXPECT_EQ(dialogs.modalCount, 2);
+}
+
+TEST_F(Help, F1FromThePasswordBoxOpensHelp)
+{
+    createWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->Edit1->setFocus();
+    dialogs.onModal = [](QDialog& d) { return d.result(); };
+    QTest::keyClick(form->Edit1, Qt::Key_F1);
+    EXPECT_EQ(dialogs.modalCount, 1);
+}
+
+TEST_F(Help, TheAuthorMessage)
+{
+    writeSettings(QStringLiteral("[General]\nAuthorName=Jan Kowalski\nAuthorWebAddress=https://example.org/jan\n"));
+    createWindow();
+    form->mnuAutor->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("     Jan Kowalski     \r\nhttps://example.org/jan")});
+}

@@ -1,0 +1,153 @@
+// Long runs: the progress window, cancelling, and a window that takes no input meanwhile.
+#include "support/WindowFixture.h"
+
+#include "core/cipher/Transform.h"
+#include "gui/ProgressWindow.h"
+#include "gui/RunThrottle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+class Progress : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        seams::setThrottle(std::chrono::milliseconds(40));
+    }
+    void TearDown() override
+    {
+        seams::setThrottle(std::chrono::milliseconds(0));
+        WindowTest::TearDown();
+    }
+    // Calls `step` once the progress window is on screen (polling, never a fixed delay).
+    void whenProgressShows(std::function<void(ProgressWindow*)> step)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+            auto* dialog = qobject_cast<ProgressWindow*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible() &&
+                !dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text().isEmpty()) {
+                poll->deleteLater();
+                step(dialog);
+            }
+        });
+        poll->start(20);
+    }
+    void clickCancel(ProgressWindow* dialog)
+    {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj")), Qt::LeftButton);
+    }
+    std::string big = randomBytes(24 * kTransformBlock); // 24 throttled blocks
+};
+
+} // namespace
+
+TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
+{
+    writeFile(work / "big.bin", big);
+    createWindow();
+    click(form->BitDodaj);
+    QString count, bytes;
+    bool mainTookInput = false;
+    whenProgressShows([&](ProgressWindow* dialog) {
+        count = dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text();
+        bytes = dialog->findChild<QLabel*>(QStringLiteral("lblBytes"))->text();
+        // The main window takes no input while the run works.
+        QTest::mouseClick(form->BitWymazuj, Qt::LeftButton);
+        QTest::keyClick(form->FileLb, Qt::Key_Escape);
+        form->close(); // the title bar's close button
+        mainTookInput = fieldCount() == 0 || form.isNull();
+        clickCancel(dialog);
+    });
+    click(form->bitSzyfruj);
+
+    EXPECT_EQ(count, QStringLiteral("1 / 1"));
+    EXPECT_TRUE(bytes.endsWith(QStringLiteral(" z 6,0 MiB"))) << bytes.toStdString();
+    EXPECT_FALSE(mainTookInput);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"})) << "no temporary is left";
+    EXPECT_EQ(readFile(work / "big.bin"), big);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "a cancel is not an error";
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(fieldCount(), 1) << "the Failed state at that entry";
+    EXPECT_EQ(fieldCurrentRow(), 0);
+    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
+}
+
+TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
+{
+    const int n = 30; // one throttled block each: well over the half second before the window shows
+    for (int i = 1; i <= n; ++i)
+        writeFile(work / ("f" + std::to_string(i)), randomBytes(kTransformBlock));
+    createWindow();
+    click(form->BitDodaj);
+    whenProgressShows([&](ProgressWindow* dialog) { clickCancel(dialog); });
+    click(form->bitSzyfruj);
+
+    const int stopped = fieldCurrentRow();
+    ASSERT_GT(stopped, 0) << "the window showed after half a second, when some files were done";
+    ASSERT_LT(stopped, n);
+    const auto files = listDir(work.path());
+    const auto entries = fieldEntries(); // in the field's (and the run's) order: F1, F10, F11, ...
+    for (int i = 0; i < n; ++i) {
+        std::string lower = entries[i];
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string expected = i < stopped ? entries[i] + ".zak" : lower;
+        EXPECT_EQ(std::count(files.begin(), files.end(), expected), 1) << expected << ", stopped at " << stopped;
+    }
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(n)) << "no temporary and no half-done pair";
+    EXPECT_EQ(fieldCount(), n);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(Progress, EscOrClosingTheProgressWindowCancelsAndNeverClosesTheMainWindow)
+{
+    const std::function<void(ProgressWindow*)> ways[] = {
+        [](ProgressWindow* dialog) { dialog->close(); },
+        [](ProgressWindow* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); },
+    };
+    createWindow();
+    for (const auto& way : ways) {
+        writeFile(work / "big.bin", big);
+        form->FileLb->refresh();
+        click(form->BitDodaj);
+        whenProgressShows(way);
+        click(form->bitSzyfruj);
+        ASSERT_FALSE(form.isNull());
+        QTest::qWait(50);
+        EXPECT_FALSE(form.isNull());
+        EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"}));
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+    }
+}
+
+TEST_F(Progress, AFastRunShowsNoProgressWindow)
+{
+    seams::setThrottle(std::chrono::milliseconds(0));
+    writeFile(work / "small", "s");
+    createWindow();
+    click(form->BitDodaj);
+    bool shown = false;
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout,
+                     [&] { shown = shown || qobject_cast<ProgressWindow*>(QApplication::activeModalWidget()); });
+    poll->start(5);
+    click(form->bitSzyfruj);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}

@@ -1,0 +1,176 @@
+// Deleting and renaming any file from the Edit menu.
+#include "support/WindowFixture.h"
+
+#include "core/fs/File.h"
+#include "core/fs/FileFaults.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/NameMatching.h"
+#include "core/fs/Paths.h"
+#include "gui/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+class Utilities : public WindowTest {
+protected:
+    // A field with entries and Encrypt enabled, to see both commands clear it.
+    void fillField()
+    {
+        click(form->BitDodaj);
+        ASSERT_GT(fieldCount(), 0);
+    }
+    void expectFieldCleared()
+    {
+        EXPECT_EQ(fieldCount(), 0);
+        EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+        EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+    }
+    static QString q(const std::string& s) { return QString::fromStdString(s); }
+};
+
+} // namespace
+
+TEST_F(Utilities, DeleteRemovesTheFileAndBringsTheWindowIntoStep)
+{
+    writeFile(work / "keep", "k");
+    writeFile(work / "doomed", "d");
+    createWindow();
+    fillField();
+    dialogs.openNames.push_back(q(work / "doomed"));
+    form->mnuDelete->trigger();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_FALSE(test::exists(work / "doomed"));
+    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"keep"}));
+    expectFieldCleared();
+}
+
+TEST_F(Utilities, CancelAndMissingNamesDoNothing)
+{
+    writeFile(work / "a", "a");
+    createWindow();
+    fillField();
+    dialogs.openNames.push_back(std::nullopt);
+    form->mnuDelete->trigger();
+    dialogs.openNames.push_back(q(work.path())); // a directory is not a file
+    form->mnuDelete->trigger();
+    dialogs.openNames.push_back(std::nullopt);
+    form->mnuChangeName->trigger();
+    dialogs.openNames.push_back(q(work / "a"));
+    dialogs.saveNames.push_back(std::nullopt);
+    form->mnuChangeName->trigger();
+    // A typed name that does not exist still asks for the new name, then nothing happens.
+    dialogs.openNames.push_back(q(work / "typed"));
+    dialogs.saveNames.push_back(q(work / "new"));
+    form->mnuChangeName->trigger();
+    dialogs.openNames.push_back(q(work / "a"));
+    dialogs.saveNames.push_back(QStringLiteral("*.*"));
+    form->mnuChangeName->trigger();
+    EXPECT_TRUE(dialogs.saveNames.empty()) << "every dialog was asked";
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(fieldCount(), 1);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Utilities, DeletingAReadOnlyFileIsRefused)
+{
+    writeFile(work / "ro", "read-only");
+    ::chmod((work / "ro").c_str(), 0444);
+    createWindow();
+    fillField();
+    dialogs.openNames.push_back(q(work / "ro"));
+    form->mnuDelete->trigger();
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("File access denied.")});
+    EXPECT_EQ(readFile(work / "ro"), "read-only");
+    EXPECT_EQ(fieldCount(), 1) << "the field keeps its entries";
+}
+
+TEST_F(Utilities, RenameMovesButNeverReplaces)
+{
+    const std::string other = work / "other";
+    ::mkdir(other.c_str(), 0755);
+    writeFile(work / "a.txt", "A");
+    writeFile(work / "b.txt", "B");
+    createWindow();
+    fillField();
+
+    dialogs.openNames.push_back(q(work / "a.txt"));
+    dialogs.saveNames.push_back(q(work / "b.txt"));
+    form->mnuChangeName->trigger();
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("I/O error 183.")});
+    EXPECT_EQ(readFile(work / "a.txt"), "A");
+    EXPECT_EQ(readFile(work / "b.txt"), "B");
+
+    dialogs.openNames.push_back(q(work / "a.txt"));
+    dialogs.saveNames.push_back(q(work / "nowhere/a.txt"));
+    form->mnuChangeName->trigger();
+    EXPECT_EQ(dialogs.errors.value(1), QStringLiteral("Invalid filename."));
+    EXPECT_EQ(fieldCount(), 2) << "failures leave the field";
+
+    dialogs.openNames.push_back(q(work / "a.txt"));
+    dialogs.saveNames.push_back(q(other + "/moved.txt"));
+    form->mnuChangeName->trigger();
+    EXPECT_EQ(dialogs.errors.size(), 2);
+    EXPECT_EQ(readFile(other + "/moved.txt"), "A");
+    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"b.txt"}));
+    expectFieldCleared();
+}
+
+TEST_F(Utilities, TheRefreshUsesTheDirectoryTheLabelShows)
+{
+    TempDir elsewhere;
+    writeFile(elsewhere / "x", "x");
+    writeFile(work / "w", "w");
+    createWindow();
+    dialogs.openNames.push_back(q(elsewhere / "x"));
+    form->mnuDelete->trigger();
+    EXPECT_FALSE(test::exists(elsewhere / "x"));
+    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"w"}));
+    EXPECT_EQ(currentDir(), work.path());
+}
+
+TEST(FileDialogFilters, BecomeQtNameFiltersWithTheirQuirks)
+{
+    EXPECT_EQ(
+        qtNameFilters(QStringLiteral("Dowolne pliki ( *.* )|*.*|Pliki tekstowe ( .txt )|.TXT")),
+        (QStringList{QStringLiteral("Dowolne pliki ( *.* ) (*)"), QStringLiteral("Pliki tekstowe ( .txt ) (.TXT)")}));
+    EXPECT_EQ(qtNameFilters(QStringLiteral("Dowolne pliki ( *.* )|*.*|Pliki tekstowe ( .txt )|*.TXT")).value(1),
+              QStringLiteral("Pliki tekstowe ( .txt ) (*.TXT)"));
+}
+
+TEST(FileDialogFilters, TheRealDialogRemembersTheConfirmedFilter)
+{
+    TempDir dir;
+    writeFile(dir / "note.txt", "n");
+    FileDialogState state{QStringLiteral("Dowolne pliki ( *.* )|*.*|Pliki tekstowe ( .txt )|*.TXT"), 0};
+    QString shownFilter;
+    auto answer = [&](int filter) {
+        QTimer::singleShot(0, [&, filter] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            shownFilter = dialog->selectedNameFilter();
+            dialog->selectNameFilter(dialog->nameFilters().value(filter));
+            dialog->selectFile(QString::fromStdString(dir / "note.txt"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    setDialogs(nullptr);
+    answer(1);
+    EXPECT_EQ(dialogs().saveFileName(nullptr, state), QString::fromStdString(dir / "note.txt"));
+    EXPECT_EQ(state.filterIndex, 1);
+    answer(1);
+    dialogs().saveFileName(nullptr, state);
+    EXPECT_TRUE(shownFilter.startsWith(QStringLiteral("Pliki tekstowe ( .txt )"))) << shownFilter.toStdString();
+}

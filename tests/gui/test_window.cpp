@@ -1,0 +1,172 @@
+// The main window: start-up state, closing, and the encryption and decryption runs.
+#include "support/WindowFixture.h"
+
+#include "core/fs/File.h"
+#include "core/fs/FileFaults.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/NameMatching.h"
+#include "core/fs/Paths.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+class MainWindow : public WindowTest {};
+
+} // namespace
+
+TEST_F(MainWindow, StartsInItsInitialState)
+{
+    writeFile(work / "b.txt", "b");
+    writeFile(work / "a.txt", "a");
+    writeFile(work / ".hidden", "h");
+    ::mkdir((work / "folder").c_str(), 0755);
+    createWindow();
+
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("\"Morvel\"  wer. 1.3"));
+    EXPECT_EQ(form->windowTitle().size(), 18);
+    EXPECT_EQ(form->centralWidget()->size(), QSize(650, 388));
+    EXPECT_EQ(form->Label1->text(), QString::fromStdString(work.path())) << "never the design text";
+    EXPECT_TRUE(form->Label2->isHidden());
+    EXPECT_TRUE(form->Label3->isHidden());
+    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+    EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+    EXPECT_EQ(fieldCount(), 0);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
+    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(form->RadioButton1->isChecked());
+    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{".hidden", "a.txt", "b.txt"}));
+    EXPECT_EQ(currentDir(), work.path());
+}
+
+TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem)
+{
+    createWindow();
+    const struct {
+        QWidget* w;
+        QRect geometry;
+    } cases[] = {
+        {form->Panel4, {0, 0, 650, 36}},          {form->Panel2, {0, 289, 650, 99}},
+        {form->GroupBox1, {10, 296, 631, 81}},    {form->Edit1, {200, 45, 121, 24}},
+        {form->RadioButton1, {184, 20, 169, 17}}, {form->RadioButton2, {355, 20, 142, 17}},
+        {form->bitSzyfruj, {504, 14, 107, 25}},   {form->bitRozszyfruj, {504, 48, 107, 25}},
+        {form->BitWymazuj, {16, 4, 82, 25}},      {form->BitDodaj, {120, 4, 145, 25}},
+        {form->BitWycofaj, {288, 4, 105, 25}},    {form->Label1, {160, 9, 457, 18}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.w->geometry(), c.geometry) << c.w->objectName().toStdString();
+    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, 200, 253));
+    EXPECT_EQ(form->Splitter1->geometry(), QRect(0, 36, 650, 253));
+    EXPECT_EQ(form->Panel3->width(), 447);
+    EXPECT_EQ(form->ListBox->toolTip(), QStringLiteral("2x klik otwiera plik"));
+    EXPECT_EQ(form->Label7->text(), QStringLiteral("   Wprowadź hasło   ==>>  "));
+    EXPECT_EQ(form->Label8->text(), QStringLiteral(" Widzialność hasła : "));
+    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(form->StaticText1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_TRUE(form->Label1->font().bold());
+    EXPECT_EQ(form->Label1->font().pixelSize(), 13);
+}
+
+TEST_F(MainWindow, MenuHasItsCaptionsAndF1)
+{
+    createWindow();
+    const struct {
+        QAction* a;
+        const char* caption;
+    } cases[] = {
+        {form->mnuDirectory, "&Katalog"},
+        {form->mnuEdit, "&Edycja"},
+        {form->mnuAddAll, "&Dodaj wszystkie (do pola szyfrowania)"},
+        {form->mnuClear, "&Czyść  (pole szyfrowania)"},
+        {form->mnuRecall, "&Wycofaj  (plik z pola szyfrowania)"},
+        {form->mnuVisiblePassword, "Hasło widoczne"},
+        {form->mnuHiddenPassword, "Hasło ukryte"},
+        {form->mnuDelete, "Zniszcz (dowolnie wybrany plik)"},
+        {form->mnuChangeName, "Zmiana nazwy dowolnego pliku"},
+        {form->mnuHelp, "Po&moc"},
+        {form->mnuFAQ, "Wskazówki pomocy"},
+        {form->mnuAutor, "&Autor programu"},
+        {form->mnuExit, "Ko&niec"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a->text(), QString::fromUtf8(c.caption));
+        EXPECT_FALSE(c.a->isCheckable()) << "no item shows a check mark";
+    }
+    EXPECT_EQ(form->mnuFAQ->shortcut(), QKeySequence(Qt::Key_F1));
+    const auto top = form->menuBar()->actions();
+    ASSERT_EQ(top.size(), 4);
+    EXPECT_EQ(top[0], form->mnuDirectory);
+    EXPECT_EQ(top[3], form->mnuExit);
+}
+
+TEST_F(MainWindow, TabVisitsTheControlsInOrderSkippingDisabledButtons)
+{
+    createWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->FileLb->setFocus();
+    std::vector<QString> visited;
+    for (int i = 0; i < 8; ++i) {
+        visited.push_back(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const std::vector<QString> expected = {
+        QStringLiteral("FileLb"),       QStringLiteral("ListBox"),    QStringLiteral("BitWymazuj"),
+        QStringLiteral("BitDodaj"),     QStringLiteral("BitWycofaj"), QStringLiteral("Edit1"),
+        QStringLiteral("RadioButton1"), QStringLiteral("FileLb"),
+    };
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier)
+{
+    const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
+    for (const auto mod : mods) {
+        createWindow();
+        QTest::keyClick(form->Edit1, Qt::Key_Escape, mod);
+        QTRY_VERIFY(form.isNull());
+    }
+    createWindow();
+    QTest::keyClick(form->FileLb, Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
+}
+
+TEST_F(MainWindow, ExitClosesWithoutAQuestion)
+{
+    createWindow();
+    form->mnuExit->trigger();
+    QTRY_VERIFY(form.isNull());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(MainWindow, SplitterClosesAndReopensTheFileList)
+{
+    createWindow();
+    QSplitterHandle* handle = form->Splitter1->handle(1);
+    auto drag = [&](int dx) {
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1, 100));
+        QTest::mouseMove(handle, QPoint(1 + dx, 100));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(1 + dx, 100));
+    };
+    drag(-185); // to 15 pixels: less than the 30 the list needs
+    EXPECT_EQ(form->Splitter1->sizes().at(0), 0);
+    drag(120);
+    EXPECT_GE(form->Splitter1->sizes().at(0), 30);
+    drag(2000); // the encryption field keeps its 30 pixels
+    EXPECT_GE(form->Panel3->width(), 30);
+}

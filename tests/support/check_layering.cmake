@@ -1,0 +1,21 @@
+# Fails when a library includes one it must not depend on. The libraries depend one way:
+# gui, cli -> core; gui -> rtf -> core. Run with: cmake -DSOURCE_DIR=<src> -P check_layering.cmake
+set(forbidden_core "gui/|cli/|rtf/")
+set(forbidden_rtf "gui/|cli/")
+set(forbidden_cli "gui/|rtf/")
+set(failures "")
+foreach(library core rtf cli)
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${library}/*.h ${SOURCE_DIR}/${library}/*.cpp)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${source} includes REGEX "^#include")
+        foreach(line IN LISTS includes)
+            # Neither a forbidden library's header nor any widget.
+            if(line MATCHES "#include \"(${forbidden_${library}})" OR line MATCHES "#include <Q(Widget|Dialog|MainWindow|Abstract|List|Push|Label|Application)")
+                string(APPEND failures "${source}: ${line}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "Includes against the direction of the libraries:\n${failures}")
+endif()
