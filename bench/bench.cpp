@@ -245,7 +245,8 @@ void singleFile(const Settings& s, const std::string& work, const Key& key, cons
     cached.push_back({"transform to temporary + rename, no fdatasync", [&] {
                           TransformOptions options;
                           options.syncNow = false;
-                          transformToTemporary(source, out, key, options).commit();
+                          const RunPlan plan = planRun({{source, out, {}}}, PlanOptions{});
+                          transformToTemporary(plan.files.at(0), key, options).commit();
                       }});
     for (Method& m : cached)
         m.cleanup = removeOut;
@@ -334,7 +335,7 @@ void manyFiles(const Settings& s, const std::string& work, const Key& key, const
                                const std::vector<RunItem> items = manyItems(in, c.count);
                                RunOptions keep;
                                keep.keepSources = true;
-                               const RunResult r = runTransforms(items, key, keep);
+                               const RunResult r = runTransforms(planRun(items, PlanOptions{}), key, keep);
                                if (r.error || r.done != c.count)
                                    die("runTransforms stopped early");
                            },
@@ -342,7 +343,7 @@ void manyFiles(const Settings& s, const std::string& work, const Key& key, const
         methods.push_back({"runTransforms (sources deleted)",
                            [=, &key] {
                                const std::vector<RunItem> items = manyItems(in, c.count);
-                               const RunResult r = runTransforms(items, key, RunOptions{});
+                               const RunResult r = runTransforms(planRun(items, PlanOptions{}), key, RunOptions{});
                                if (r.error || r.done != c.count)
                                    die("runTransforms stopped early");
                            },

@@ -7,7 +7,6 @@
 #include "core/text/Names.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace morvel::zak {
@@ -21,7 +20,7 @@ std::string decryptedName(const std::string& name)
     const Counterpart counterpart = counterpartOf(Direction::Decrypt, name);
     if (!counterpart.refusal.empty())
         throw UsageError(counterpart.refusal + "; nic nie zmieniono");
-    return counterpart.name;
+    return counterpart.path;
 }
 
 std::string errorText(const std::exception_ptr& error, bool* exists)
@@ -38,26 +37,9 @@ std::string errorText(const std::exception_ptr& error, bool* exists)
     }
 }
 
-std::uint64_t sizeOf(const std::string& path)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
-void reportStop(const RunResult& result, const std::vector<RunItem>& items)
-{
-    const std::string& name = items[result.failedIndex].source;
-    std::string rest = quoted(name);
-    if (result.failedIndex + 1 < items.size())
-        rest += " i następne";
-    std::fprintf(stderr, "Gotowe pliki: %zu z %zu; %s bez zmian.\n", result.done, items.size(), rest.c_str());
-}
-
 } // namespace
 
-std::vector<RunItem> planRun(const Options& options)
+std::vector<RunItem> runItems(const Options& options)
 {
     std::vector<RunItem> items;
     items.reserve(options.files.size());
@@ -65,28 +47,32 @@ std::vector<RunItem> planRun(const Options& options)
         if (options.command == Command::Decrypt)
             items.push_back({file, decryptedName(file), {}});
         else
-            items.push_back({file, counterpartOf(Direction::Encrypt, file).name, {}});
+            items.push_back({file, counterpartOf(Direction::Encrypt, file).path, {}});
     }
     return items;
 }
 
 int executeRun(const std::vector<RunItem>& items, const Key& key, const Options& options)
 {
+    PlanOptions planning;
+    planning.replaceExisting = options.force;
+    planning.refuseHardLinks = options.command == Command::Encrypt;
+    const RunPlan plan = planRun(items, planning);
+
     RunOptions runOptions;
     runOptions.archiveFirst = false;         // a command-line tool leaves permissions alone
     runOptions.openSourceForWriting = false; // reading is all the transform needs
-    runOptions.replaceExisting = options.force;
     runOptions.keepSources = options.keep;
 
     std::vector<std::string> names;
     std::vector<std::uint64_t> sizes;
-    for (const RunItem& item : items) {
-        names.push_back(item.source);
-        sizes.push_back(sizeOf(item.source));
+    for (const PlannedFile& file : plan.files) {
+        names.push_back(file.source);
+        sizes.push_back(static_cast<std::uint64_t>(file.sourceId.size));
     }
     const bool showProgress = options.progress.value_or(!options.quiet && ::isatty(STDERR_FILENO));
     ConsoleObserver observer(std::move(names), std::move(sizes), showProgress);
-    const RunResult result = runTransforms(items, key, runOptions, &observer);
+    const RunResult result = runTransforms(plan, key, runOptions, &observer);
     observer.finish();
 
     if (!result.error) {
@@ -96,17 +82,17 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
         }
         return exitcode::kOk;
     }
+    const std::string summary = runSummary(result, items);
     if (result.cancelled()) {
-        std::fprintf(stderr, "morvel-zak: przerwano.\n");
-        reportStop(result, items);
+        std::fprintf(stderr, "morvel-zak: przerwano.\n%s\n", summary.c_str());
         return interruptExitCode();
     }
     bool exists = false;
     std::string text = withFullStop(errorText(result.error, &exists));
-    if (exists && !options.force)
+    if (exists && plan.refused())
         text += " Opcja --force zastępuje istniejący plik.";
-    std::fprintf(stderr, "morvel-zak: %s: %s\n", quoted(items[result.failedIndex].source).c_str(), text.c_str());
-    reportStop(result, items);
+    std::fprintf(stderr, "morvel-zak: %s: %s\n%s\n", quoted(items[result.failedIndex].source).c_str(), text.c_str(),
+                 summary.c_str());
     return exitcode::kFileFailed;
 }
 

@@ -9,11 +9,12 @@
 
 namespace morvel::zak {
 
-// The run for the command line's files: FILE -> FILE.zak, or FILE.zak -> FILE. Throws
-// UsageError for a decryption name that does not end in ".zak", before anything is done.
-std::vector<RunItem> planRun(const Options& options);
+// The run for the command line's files: FILE -> FILE.zak, or FILE.zak -> FILE, names spelled
+// as given. Throws UsageError for a decryption name that does not end in ".zak", before
+// anything is done.
+std::vector<RunItem> runItems(const Options& options);
 
-// Carries out the run, reports on stderr and returns the exit code.
+// Plans the run whole, carries it out, reports on stderr and returns the exit code.
 int executeRun(const std::vector<RunItem>& items, const Key& key, const Options& options);
 
 } // namespace morvel::zak

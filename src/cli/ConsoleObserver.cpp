@@ -1,5 +1,6 @@
 #include "cli/ConsoleObserver.h"
 
+#include "cli/BlockHook.h"
 #include "cli/Interrupt.h"
 #include "core/text/Format.h"
 #include "core/text/Names.h"
@@ -32,6 +33,7 @@ void ConsoleObserver::bytesDone(std::uint64_t bytes)
 {
     done_ += bytes;
     show(false);
+    afterBlock();
 }
 
 bool ConsoleObserver::cancelRequested()

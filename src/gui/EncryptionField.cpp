@@ -1,5 +1,6 @@
 #include "gui/EncryptionField.h"
 
+#include "core/fs/Paths.h"
 #include "core/text/Collation.h"
 #include "core/text/Names.h"
 
@@ -36,11 +37,12 @@ Qt::ItemFlags EncryptionField::flags(const QModelIndex& index) const
 
 EncryptionField::Added EncryptionField::add(const std::string& path)
 {
-    std::string text = upperAscii(path);
+    // Names are matched exactly: two names that differ in case are two files.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (sameNameIgnoringCase(entries_[i].text, text))
+        if (entries_[i].path == path)
             return {static_cast<int>(i), false};
     }
+    std::string text = upperAscii(path);
     // Names usually arrive in order (Add all), so the place is most often the end.
     const QString shown = displayName(text);
     const auto place =
@@ -76,11 +78,13 @@ Direction EncryptionField::firstEntryDirection() const
 
 std::vector<RunItem> EncryptionField::plan(Direction direction) const
 {
-    std::vector<std::string> names;
-    names.reserve(entries_.size());
-    for (const FieldEntry& entry : entries_)
-        names.push_back(entry.text);
-    return planCounterparts(direction, names);
+    std::vector<RunItem> items;
+    items.reserve(entries_.size());
+    for (const FieldEntry& entry : entries_) {
+        Counterpart counterpart = counterpartOf(direction, entry.path, baseName(entry.text));
+        items.push_back({entry.path, std::move(counterpart.path), std::move(counterpart.refusal)});
+    }
+    return items;
 }
 
 std::string extensionOf(const std::string& entry)

@@ -11,9 +11,11 @@
 
 namespace morvel {
 
+// An entry stands for one file: the exact path it was made from, beside the text the field
+// shows, from which counterparts are named.
 struct FieldEntry {
     std::string path; // the file as it was added: a full path, or a bare name in the current directory
-    std::string text; // what the field shows: the path with a to z upper-cased
+    std::string text; // the path with a to z upper-cased
 };
 
 class EncryptionField : public QAbstractListModel {
@@ -29,8 +31,8 @@ public:
     bool empty() const noexcept { return entries_.empty(); }
     const FieldEntry& at(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
 
-    // Puts the file `path` in its sorted place, unless an entry that equals it ignoring case
-    // is there already. Returns the row of the entry and whether it is new.
+    // Puts the file `path` in its sorted place, unless an entry for that path is there
+    // already. Returns the row of the entry and whether it is new.
     struct Added {
         int row;
         bool isNew;
@@ -43,7 +45,8 @@ public:
     // otherwise. Only for a field that is not empty.
     Direction firstEntryDirection() const;
 
-    // Every entry in list order with its counterpart, or the refusal that stops the run there.
+    // Every entry's file in list order with its counterpart: in the file's folder, named
+    // after the entry's text; or the refusal that keeps the run from starting.
     std::vector<RunItem> plan(Direction direction) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "gui/FileList.h"
 
+#include "core/cipher/Transform.h"
 #include "core/fs/DirectoryListing.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/IoError.h"
@@ -57,7 +58,7 @@ void FileList::setDirectory(const std::string& path)
         return;
     changeDir(path);
     const std::string now = currentDir();
-    if (sameNameIgnoringCase(now, directory_))
+    if (now == directory_)
         return;
     directory_ = now;
     fill(listFiles(directory_));
@@ -73,8 +74,10 @@ void FileList::fill(const std::vector<std::string>& names)
 {
     std::vector<std::pair<QString, std::string>> sorted;
     sorted.reserve(names.size());
-    for (const std::string& n : names)
-        sorted.emplace_back(displayName(n), n);
+    for (const std::string& n : names) {
+        if (!isTemporaryName(n)) // a run's work in progress, or a killed run's leftover
+            sorted.emplace_back(displayName(n), n);
+    }
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return collatesBefore(a.first, b.first); });
     setUpdatesEnabled(false);

@@ -1,5 +1,5 @@
-// FileList: the left pane's list of the files (never the folders) of the working directory,
-// sorted; listing a directory makes it the process's current directory.
+// FileList: the left pane's list of the files (never the folders, never a run's temporaries)
+// of the working directory, sorted; listing a directory makes it the process's current directory.
 #pragma once
 
 #include <QListWidget>
@@ -17,7 +17,7 @@ public:
     // The listed directory as the system spells it.
     const std::string& directory() const noexcept { return directory_; }
     // Makes `path` the current directory and lists it; nothing is re-read when it is the
-    // directory already listed (compared ignoring case). An empty path changes nothing.
+    // directory already listed (names compared exactly). An empty path changes nothing.
     void setDirectory(const std::string& path);
     // Makes the listed directory current again and reads its files anew. When the
     // directory has gone, throws and keeps the old items.

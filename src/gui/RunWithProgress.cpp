@@ -54,14 +54,23 @@ private:
 
 } // namespace
 
-RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
+RunResult runWithProgress(QWidget* window, const RunPlan& plan, const Key& key, const RunOptions& options,
                           const std::function<void(std::size_t)>& fileStarted)
 {
+    const std::vector<PlannedFile>& items = plan.files;
+    if (plan.refused() || items.empty())
+        return runTransforms(plan, key, options); // touches nothing: no worker, no progress
     Shared shared;
     RunResult result;
     Observer observer(shared);
 
-    QThread* worker = QThread::create([&] { result = runTransforms(items, key, options, &observer); });
+    QThread* worker = QThread::create([&] {
+        try {
+            result = runTransforms(plan, key, options, &observer);
+        } catch (...) {
+            result.error = std::current_exception(); // e.g. out of memory: shown, never lost in the thread
+        }
+    });
     ProgressWindow* progress = nullptr;
     InputBlocker blocker;
 

@@ -14,7 +14,7 @@ namespace morvel {
 // Blocks until the run ends and returns its result. `fileStarted` is called on the calling
 // thread with the item being worked on, a few times a second, and once more at the end
 // with the last item begun. No input reaches the window meanwhile.
-RunResult runWithProgress(QWidget* window, const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
+RunResult runWithProgress(QWidget* window, const RunPlan& plan, const Key& key, const RunOptions& options,
                           const std::function<void(std::size_t)>& fileStarted);
 
 } // namespace morvel

@@ -4,7 +4,6 @@
 #include "core/cipher/Run.h"
 #include "core/fs/File.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/NameMatching.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
 #include "gui/EncryptionField.h"
@@ -477,10 +476,15 @@ void TForm1::runList(Direction direction)
         Edit1->clear();
         Edit1->setText(settings::defaultPassword());
     };
+    std::vector<RunItem> items;
     try {
         const Key key(passwordBytes(Edit1->text()));
-        const std::vector<RunItem> items = field_->plan(direction);
-        result = runWithProgress(this, items, key, RunOptions{}, [this, &items](std::size_t i) {
+        items = field_->plan(direction);
+        // Planned whole before any file is touched: a refusal changes nothing.
+        PlanOptions planning;
+        planning.refuseHardLinks = direction == Direction::Encrypt;
+        const RunPlan plan = planRun(items, planning);
+        result = runWithProgress(this, plan, key, RunOptions{}, [this, &items](std::size_t i) {
             selectFieldRow(static_cast<int>(i));
             setLabelPath(Label2, items[i].source);
             setLabelPath(Label3, items[i].dest);
@@ -495,7 +499,12 @@ void TForm1::runList(Direction direction)
         selectFieldRow(static_cast<int>(result.failedIndex));
         if (result.cancelled())
             return;
-        std::rethrow_exception(result.error);
+        // The error, and what it means for the files: which entries are done, which remain.
+        try {
+            std::rethrow_exception(result.error);
+        } catch (const std::exception& e) {
+            throw Error(withFullStop(e.what()) + "\n" + runSummary(result, items));
+        }
     }
 
     FileLb->refresh();
@@ -584,9 +593,9 @@ void TForm1::ListBoxDblClick(QObject* /*Sender*/)
     const QModelIndexList selected = ListBox->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const std::string entry = field_->at(selected.constFirst().row()).text;
-    if (fileExists(entry))
-        ShellOpen(entry, "", "", kSwShow);
+    const std::string& file = field_->at(selected.constFirst().row()).path;
+    if (fileExists(file))
+        ShellOpen(file, "", "", kSwShow);
 }
 
 void TForm1::UpdateCipherButtons()
@@ -600,7 +609,7 @@ void ShellOpen(const std::string& file, const std::string& /*parameters*/, const
                int /*showCommand*/)
 {
     // A bare name is opened relative to the current directory; the desktop gets a full path.
-    std::string path = resolvePath(file);
+    std::string path = file;
     if (path.empty() || path.front() != '/')
         path = joinPath(currentDir(), path);
     dialogs().openWithDesktop(QString::fromStdString(path));

@@ -1,8 +1,8 @@
 // morvel-zak run as a process: names, password sources, refusals, failures, interruption,
 // and files identical to those of the window's cipher core.
+#include "cli/CliFixture.h"
 #include "core/cipher/Key.h"
 #include "core/cipher/Transform.h"
-#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,81 +27,6 @@ using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-const std::string kZak = MORVEL_ZAK;
-
-// "żółw" as the window's code page spells it: the bytes that must reach the key.
-const std::string kPolishBytes = "\xBF\xF3\xB3\x77";
-const std::string kPolishUtf8 = "żółw";
-
-int exitCodeOf(int status)
-{
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return 1000 + WTERMSIG(status); // killed: never one of the program's own codes
-}
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-// A process started in a new session (so it has no terminal), with a clean signal state.
-class Spawned {
-public:
-    Spawned(const std::vector<std::string>& args, const std::string& cwd, const std::string& in, const std::string& out,
-            const std::string& err)
-    {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(kZak.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        const int rc = ::posix_spawn(&pid_, kZak.c_str(), &actions, &attr, argv.data(), environ);
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0) << std::strerror(rc);
-        if (rc != 0)
-            pid_ = -1;
-    }
-    ~Spawned()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-    }
-    pid_t pid() const { return pid_; }
-    int wait()
-    {
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
-            return -1;
-        pid_ = -1;
-        return exitCodeOf(status);
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 // The program on a pseudo-terminal, as a user at a console runs it.
 class PtySession {
@@ -197,42 +122,6 @@ private:
     pid_t pid_ = -1;
     int master_ = -1;
     int slave_ = -1;
-};
-
-// Every file of a folder with its contents (a FIFO shows as "<fifo>").
-std::map<std::string, std::string> snapshot(const std::string& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string& name : listDir(dir)) {
-        struct stat st;
-        ::lstat((dir + "/" + name).c_str(), &st);
-        files[name] = S_ISFIFO(st.st_mode) ? "<fifo>" : readFile(dir + "/" + name);
-    }
-    return files;
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    // Runs morvel-zak in the work folder with `input` as its stdin.
-    Outcome zak(const std::vector<std::string>& args, const std::string& input = {})
-    {
-        writeFile(io / "stdin", input);
-        Spawned process(args, dir.path(), io / "stdin", io / "stdout", io / "stderr");
-        Outcome o;
-        o.code = process.wait();
-        o.out = readFile(io / "stdout");
-        o.err = readFile(io / "stderr");
-        return o;
-    }
-    // A password file outside the work folder.
-    std::string passwordFile(const std::string& bytes, const std::string& name = "pw")
-    {
-        writeFile(io / name, bytes);
-        return io / name;
-    }
-
-    TempDir dir; // the files the program works on
-    TempDir io;  // password files, stdin and captured output
 };
 
 } // namespace
@@ -367,16 +256,15 @@ TEST_F(CliTest, AnExistingDestinationIsReplacedOnlyWithForce)
     EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a.txt.zak", xored("new plain", "klucz")}}));
 }
 
-TEST_F(CliTest, AFailureStopsAtThatFile)
+TEST_F(CliTest, AMissingFileRefusesTheRunBeforeAnythingChanges)
 {
     writeFile(dir / "a", "first file");
     writeFile(dir / "c", "third file");
     const Outcome o = zak({"encrypt", "--password-file", passwordFile("klucz\n"), "a", "b", "c"});
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find("„b”: File not found"), std::string::npos) << o.err;
-    // The first is done, the second and third untouched, and no temporary is left.
-    EXPECT_EQ(snapshot(dir.path()),
-              (std::map<std::string, std::string>{{"a.zak", xored("first file", "klucz")}, {"c", "third file"}}));
+    EXPECT_NE(o.err.find("Nic nie zmieniono."), std::string::npos) << o.err;
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a", "first file"}, {"c", "third file"}}));
 }
 
 TEST_F(CliTest, KeepLeavesTheSources)
@@ -476,40 +364,24 @@ TEST_F(CliTest, CtrlCAtThePasswordQuestionTouchesNothing)
     EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a", "data"}}));
 }
 
-// The second source is a FIFO, so the program is caught mid-file: SIGINT then stops it at
-// the next block. The first file is complete, the rest untouched, and no temporary remains.
+// The program stops itself in the middle of the second file: SIGINT then ends it at the next
+// block. The first file is complete, the rest untouched, and no temporary remains.
 TEST_F(CliTest, SigintInTheMiddleOfAFileStopsCleanly)
 {
     writeFile(dir / "a", "first file");
+    writeFile(dir / "b", randomBytes(3 * kTransformBlock));
     writeFile(dir / "c", "third file");
-    ASSERT_EQ(::mkfifo((dir / "b").c_str(), 0600), 0);
     writeFile(io / "stdin", "");
     Spawned process({"encrypt", "--password-file", passwordFile("klucz\n"), "a", "b", "c"}, dir.path(), io / "stdin",
-                    io / "stdout", io / "stderr");
-
-    // Opening the writing end succeeds once the program has opened the reading end.
-    int fd = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-        fd = ::open((dir / "b").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_GE(fd, 0) << "the program never opened the FIFO: " << readFile(io / "stderr");
-    ::fcntl(fd, F_SETFL, 0);
-    const auto oldPipe = ::signal(SIGPIPE, SIG_IGN); // the program may close its end first
-    const std::string block(1000, 'x');
-    EXPECT_EQ(::write(fd, block.data(), block.size()), ssize_t(block.size()));
+                    io / "stdout", io / "stderr", kZakStopping, {"MORVEL_STOP_AFTER_BLOCK=2"});
+    ASSERT_TRUE(process.waitUntilStopped()) << readFile(io / "stderr");
     ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
-    // Whatever the program is doing, it sees the signal before it sees these bytes.
-    (void)::write(fd, block.data(), block.size());
-    ::close(fd);
+    process.resume();
     const int code = process.wait();
-    ::signal(SIGPIPE, oldPipe);
 
     EXPECT_EQ(code, 130) << readFile(io / "stderr");
     EXPECT_NE(readFile(io / "stderr").find("przerwano"), std::string::npos);
-    EXPECT_EQ(snapshot(dir.path()),
-              (std::map<std::string, std::string>{
-                  {"a.zak", xored("first file", "klucz")}, {"b", "<fifo>"}, {"c", "third file"}}));
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a.zak", xored("first file", "klucz")},
+                                                                        {"b", randomBytes(3 * kTransformBlock)},
+                                                                        {"c", "third file"}}));
 }

@@ -24,12 +24,24 @@ TEST(Counterpart, EncryptionAppendsZakDecryptionDropsFourCharacters)
         {Direction::Decrypt, "ABCD", ""},
         {Direction::Decrypt, "/HOME/U/.ZAK", ""},
         {Direction::Decrypt, "/HOME/U/ABC", ""},
+        // Four characters as the user sees them, never four bytes.
+        {Direction::Decrypt, "ZAŻÓŁĆ", "ZA"},
+        {Direction::Decrypt, "ABĆD", ""},
+        {Direction::Decrypt, "x/ŻÓŁW.ZAK", "x/ŻÓŁW"},
     };
     for (const auto& c : cases) {
         const Counterpart got = counterpartOf(c.direction, c.name);
-        EXPECT_EQ(got.name, c.counterpart) << c.name;
+        EXPECT_EQ(got.path, c.counterpart) << c.name;
         EXPECT_EQ(got.refusal.empty(), *c.counterpart != '\0') << c.name;
     }
+}
+
+TEST(Counterpart, TheCounterpartLiesBesideTheFileSpelledAsAsked)
+{
+    EXPECT_EQ(counterpartOf(Direction::Encrypt, "/home/u/report.txt", "REPORT.TXT").path, "/home/u/REPORT.TXT.zak");
+    EXPECT_EQ(counterpartOf(Direction::Decrypt, "x/a.zak", "A.ZAK").path, "x/A");
+    EXPECT_EQ(counterpartOf(Direction::Decrypt, "a.zak", "A.ZAK").path, "A") << "a bare name stays bare";
+    EXPECT_EQ(counterpartOf(Direction::Encrypt, "/a", "A").path, "/A.zak");
 }
 
 TEST(Counterpart, ARefusalNamesTheFile)

@@ -1,7 +1,6 @@
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/NameMatching.h"
 #include "core/fs/Paths.h"
 #include "support/TestFiles.h"
 
@@ -24,41 +23,30 @@ protected:
 
 } // namespace
 
-TEST_F(FileIo, NameMatchingPrefersTheExactSpellingThenTheOnlyCaseInsensitiveMatch)
+TEST_F(FileIo, NamesAreMatchedExactly)
 {
     writeFile(dir / "report.txt", "r");
     writeFile(dir / "Both.txt", "upper");
     writeFile(dir / "both.txt", "lower");
+    EXPECT_TRUE(fileExists(dir / "report.txt"));
+    EXPECT_FALSE(fileExists(dir / "REPORT.TXT")) << "two spellings are two files";
+    EXPECT_EQ(ioCodeOf([&] { File(dir / "REPORT.TXT").reset(); }), 2);
+
+    File(dir / "both.txt").erase();
+    EXPECT_EQ(readFile(dir / "Both.txt"), "upper") << "the other spelling is another file";
+
     ::mkdir((dir / "Sub").c_str(), 0755);
-    writeFile(dir / "Sub/inner.txt", "i");
-
-    EXPECT_EQ(resolvePath(dir / "REPORT.TXT"), dir / "report.txt");
-    EXPECT_EQ(resolvePath(dir / "both.txt"), dir / "both.txt");
-    EXPECT_EQ(resolvePath(dir / "Both.txt"), dir / "Both.txt");
-    EXPECT_EQ(resolvePath(dir / "SUB/INNER.TXT"), dir / "Sub/inner.txt") << "every component is matched";
-    EXPECT_EQ(resolvePath(dir / "sub/NEW.TXT"), dir / "Sub/NEW.TXT") << "a new name keeps its spelling";
-    EXPECT_EQ(resolvePath(dir / "NONE/X"), dir / "NONE/X");
-}
-
-TEST_F(FileIo, TwoCaseInsensitiveMatchesAreAnErrorThatNamesThePath)
-{
-    writeFile(dir / "Both.txt", "upper");
-    writeFile(dir / "both.txt", "lower");
-    try {
-        resolvePath(dir / "BOTH.TXT");
-        FAIL() << "an ambiguous name was resolved";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find(dir / "BOTH.TXT"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(fileExists(dir / "BOTH.TXT"));
+    EXPECT_EQ(ioCodeOf([&] { changeDir(dir / "sub"); }), 3);
+    moveFile(dir / "report.txt", dir / "REPORT.TXT");
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"Both.txt", "REPORT.TXT", "Sub"}));
 }
 
 TEST_F(FileIo, NamesThatAreNotUtf8StillWork)
 {
     const std::string name = "\xBF\xF3\xB3w.txt"; // żółw.txt in Windows-1250
     writeFile(dir / name, "turtle");
-    EXPECT_TRUE(fileExists(dir / "\xBF\xF3\xB3W.TXT"));
-    File f(dir / "\xBF\xF3\xB3W.TXT");
+    EXPECT_TRUE(fileExists(dir / name));
+    File f(dir / name);
     f.reset();
     char buf[16];
     EXPECT_EQ(f.blockRead(buf, sizeof buf), 6u);
@@ -117,7 +105,7 @@ TEST_F(FileIo, RenameNeverReplaces)
     writeFile(dir / "a.txt", "A");
     writeFile(dir / "b.txt", "B");
     File a(dir / "a.txt");
-    EXPECT_EQ(ioCodeOf([&] { a.rename(dir / "B.TXT"); }), 183);
+    EXPECT_EQ(ioCodeOf([&] { a.rename(dir / "b.txt"); }), 183);
     EXPECT_EQ(readFile(dir / "a.txt"), "A");
     EXPECT_EQ(readFile(dir / "b.txt"), "B");
     EXPECT_EQ(ioCodeOf([&] { a.rename(dir / "nodir/c.txt"); }), 3);
@@ -128,7 +116,7 @@ TEST_F(FileIo, RenameNeverReplaces)
     EXPECT_FALSE(exists(dir / "a.txt"));
 
     File c(dir / "c.txt");
-    c.rename(dir / "C.TXT"); // a change of case only
+    c.rename(dir / "C.TXT"); // another spelling is another name
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"C.TXT", "b.txt"}));
 }
 
@@ -152,13 +140,14 @@ TEST_F(FileIo, MoveAcrossFileSystemsCopiesThenRemoves)
 TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly)
 {
     writeFile(dir / "f", "");
-    EXPECT_TRUE(fileExists(dir / "F"));
+    EXPECT_TRUE(fileExists(dir / "f"));
+    EXPECT_FALSE(fileExists(dir / "F"));
     EXPECT_FALSE(fileExists(dir.path()));
     EXPECT_FALSE(fileExists(""));
     EXPECT_FALSE(fileExists(dir / "nothing"));
 
     makeReadOnly(dir / "f");
-    setArchiveOnly(dir / "F");
+    setArchiveOnly(dir / "f");
     EXPECT_EQ(modeOf(dir / "f"), 0644u);
     setArchiveOnly(dir / "nothing"); // ignored
 
@@ -178,28 +167,4 @@ TEST(Paths, JoinAndSplit)
     EXPECT_EQ(dirName("a"), ".");
     EXPECT_EQ(dirName("/x/y/a"), "/x/y");
     EXPECT_EQ(baseName("/x/y/a"), "a");
-}
-
-TEST_F(FileIo, TheNameIndexMatchesLikeResolvePathAndFollowsChanges)
-{
-    writeFile(dir / "report.txt", "r");
-    writeFile(dir / "Both.txt", "1");
-    writeFile(dir / "both.txt", "2");
-    writeFile(dir / "żółw.txt", "t");
-    NameIndex index;
-    for (const std::string name : {"REPORT.TXT", "report.txt", "both.txt", "ŻÓŁW.TXT", "żółW.TXT", "new.txt"})
-        EXPECT_EQ(index.resolve(dir / name), resolvePath(dir / name)) << name;
-    EXPECT_THROW(index.resolve(dir / "BOTH.TXT"), Error);
-
-    writeFile(dir / "Later.zak", "l");
-    index.created(dir / "Later.zak");
-    EXPECT_EQ(index.resolve(dir / "LATER.ZAK"), dir / "Later.zak");
-    ::unlink((dir / "report.txt").c_str());
-    index.removed(dir / "report.txt");
-    EXPECT_EQ(index.resolve(dir / "REPORT.TXT"), dir / "REPORT.TXT");
-
-    const std::string before = currentDir();
-    changeDir(dir.path());
-    EXPECT_EQ(index.resolve("ŻÓŁW.TXT"), "żółw.txt") << "bare names resolve in the current directory";
-    changeDir(before);
 }

@@ -2,7 +2,6 @@
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/NameMatching.h"
 #include "core/fs/Paths.h"
 #include "support/TestFiles.h"
 
@@ -18,13 +17,7 @@ namespace {
 
 std::string errorText(const RunResult& r)
 {
-    try {
-        if (r.error)
-            std::rethrow_exception(r.error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
+    return test::errorText(r.error);
 }
 
 class RunTest : public ::testing::TestWithParam<std::size_t> {
@@ -36,6 +29,12 @@ protected:
         o.batchFiles = GetParam();
         return o;
     }
+    // Plans the items and carries the plan out, as the window and morvel-zak do.
+    RunResult run(const std::vector<RunItem>& items, const RunOptions& o, RunObserver* observer = nullptr)
+    {
+        return runTransforms(planRun(items, PlanOptions{}), Key("pw"), o, observer);
+    }
+    RunResult run(const std::vector<RunItem>& items) { return run(items, options()); }
     std::vector<RunItem> encryptAll(const std::vector<std::string>& names)
     {
         std::vector<RunItem> items;
@@ -56,26 +55,43 @@ TEST_P(RunTest, EveryFileBecomesItsCounterpartAndTheSourceGoes)
     const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
     for (const auto& n : names)
         writeFile(dir / n, "contents of " + n);
-    const RunResult r = runTransforms(encryptAll(names), Key("pw"), options());
+    const RunResult r = run(encryptAll(names));
     EXPECT_FALSE(r.error) << errorText(r);
     EXPECT_EQ(r.done, 5u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d.zak", "e.zak"}));
     EXPECT_EQ(readFile(dir / "c.zak"), xored("contents of c", "pw"));
 }
 
-TEST_P(RunTest, AFailureInTheMiddleKeepsTheEndStates)
+TEST_P(RunTest, AMissingFileRefusesTheWholeRunBeforeAnythingChanges)
 {
     const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
     for (const auto& n : names)
         writeFile(dir / n, n);
     auto items = encryptAll(names);
     items[2].source = dir / "vanished";
-    const RunResult r = runTransforms(items, Key("pw"), options());
+    const RunResult r = run(items);
     ASSERT_TRUE(r.error);
     EXPECT_EQ(errorText(r), "File not found");
     EXPECT_EQ(r.failedIndex, 2u);
+    EXPECT_EQ(r.done, 0u);
+    EXPECT_EQ(runSummary(r, items), "Nic nie zmieniono.");
+    EXPECT_EQ(listDir(dir.path()), names);
+}
+
+TEST_P(RunTest, AFileGoneAfterPlanningStopsTheRunThere)
+{
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    for (const auto& n : names)
+        writeFile(dir / n, n);
+    const std::vector<RunItem> items = encryptAll(names);
+    const RunPlan plan = planRun(items, PlanOptions{});
+    ::unlink((dir / "c").c_str());
+    const RunResult r = runTransforms(plan, Key("pw"), options());
+    EXPECT_EQ(errorText(r), "File not found");
+    EXPECT_EQ(r.failedIndex, 2u);
     EXPECT_EQ(r.done, 2u);
-    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d", "e"}));
+    EXPECT_EQ(runSummary(r, items), "Gotowe pliki: 2 z 5; „" + dir / "c" + "” i następne bez zmian.");
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "d", "e"}));
 }
 
 TEST_P(RunTest, AFullDiskStopsAtThatFileWithNothingHalfWritten)
@@ -85,36 +101,23 @@ TEST_P(RunTest, AFullDiskStopsAtThatFileWithNothingHalfWritten)
     writeFile(dir / "b", big);
     writeFile(dir / "c", "small");
     faults::failWritesAfter(5 + 300 * 1024, ENOSPC);
-    const RunResult r = runTransforms(encryptAll({"a", "b", "c"}), Key("pw"), options());
+    const RunResult r = run(encryptAll({"a", "b", "c"}));
     EXPECT_EQ(errorText(r), "Disk full");
     EXPECT_EQ(r.failedIndex, 1u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b", "c"}));
     EXPECT_EQ(readFile(dir / "b"), big);
 }
 
-TEST_P(RunTest, ARefusedItemStopsTheRunBeforeItsFileIsOpened)
+TEST_P(RunTest, ARefusedItemRefusesTheWholeRun)
 {
     writeFile(dir / "a", "a");
     writeFile(dir / "b", "b");
     auto items = encryptAll({"a", "b"});
     items[1].refusal = "too short";
-    const RunResult r = runTransforms(items, Key("pw"), options());
+    const RunResult r = run(items);
     EXPECT_EQ(errorText(r), "too short");
-    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b"}));
-}
-
-TEST_P(RunTest, ItemsThatShareAFileSeeIt_AsOneByOneWould)
-{
-    // A.TXT becomes A.TXT.zak, the very file the next entry names: that entry must read the
-    // new contents, and nothing may be lost.
-    writeFile(dir / "A.TXT", "plain");
-    writeFile(dir / "A.TXT.ZAK", "older");
-    std::vector<RunItem> items = {{dir / "A.TXT", dir / "A.TXT.zak", {}},
-                                  {dir / "A.TXT.ZAK", dir / "A.TXT.ZAK.zak", {}}};
-    const RunResult r = runTransforms(items, Key("pw"), options());
-    EXPECT_FALSE(r.error) << errorText(r);
-    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"A.TXT.ZAK.zak"}));
-    EXPECT_EQ(readFile(dir / "A.TXT.ZAK.zak"), "plain") << "transformed twice with the same key";
+    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched)
@@ -126,7 +129,7 @@ TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched)
     } observer;
     for (const auto& n : {"a", "b", "c", "d"})
         writeFile(dir / n, n);
-    const RunResult r = runTransforms(encryptAll({"a", "b", "c", "d"}), Key("pw"), options(), &observer);
+    const RunResult r = run(encryptAll({"a", "b", "c", "d"}), options(), &observer);
     EXPECT_TRUE(r.cancelled());
     EXPECT_EQ(r.failedIndex, 2u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d"}));
@@ -137,7 +140,7 @@ TEST_P(RunTest, KeepSourcesLeavesBothFiles)
     writeFile(dir / "a", "a");
     RunOptions o = options();
     o.keepSources = true;
-    const RunResult r = runTransforms(encryptAll({"a"}), Key("pw"), o);
+    const RunResult r = run(encryptAll({"a"}), o);
     EXPECT_FALSE(r.error);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "a.zak"}));
 }
@@ -147,7 +150,7 @@ TEST_P(RunTest, ASourceThatCannotBeDeletedStopsTheRunNamingIt)
     for (const auto& n : {"a", "b", "c"})
         writeFile(dir / n, n);
     faults::failRemoveOf("/b", EBUSY);
-    const RunResult r = runTransforms(encryptAll({"a", "b", "c"}), Key("pw"), options());
+    const RunResult r = run(encryptAll({"a", "b", "c"}));
     EXPECT_EQ(r.failedIndex, 1u);
     EXPECT_EQ(r.done, 1u);
     EXPECT_NE(errorText(r).find("„" + dir / "b" + "”"), std::string::npos) << errorText(r);
@@ -157,4 +160,7 @@ TEST_P(RunTest, ASourceThatCannotBeDeletedStopsTheRunNamingIt)
     EXPECT_TRUE(std::count(files.begin(), files.end(), "b") && std::count(files.begin(), files.end(), "b.zak"));
     EXPECT_TRUE(std::count(files.begin(), files.end(), "c"));
     EXPECT_FALSE(std::count(files.begin(), files.end(), "a"));
+    EXPECT_TRUE(r.bothKept);
+    EXPECT_EQ(runSummary(r, encryptAll({"a", "b", "c"})),
+              "Gotowe pliki: 1 z 3; przy „" + dir / "b" + "” zostały oba pliki; następne bez zmian.");
 }

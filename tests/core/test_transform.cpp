@@ -3,7 +3,6 @@
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/NameMatching.h"
 #include "core/fs/Paths.h"
 #include "support/TestFiles.h"
 
@@ -84,13 +83,17 @@ TEST(Password, CharactersWithoutAWindows1250ByteAreRefused)
     }
 }
 
-TEST_F(TransformTest, AnExistingDestinationIsReplacedAndKeepsItsSpelling)
+TEST_F(TransformTest, OnlyADestinationOfExactlyThatNameIsReplaced)
 {
     writeFile(dir / "a.txt", "new contents");
     writeFile(dir / "a.txt.zak", "old");
-    transformFile(dir / "A.TXT", dir / "A.TXT.zak", Key("k"));
-    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.txt", "a.txt.zak"}));
+    writeFile(dir / "A.TXT.zak", "another file");
+    transformFile(dir / "a.txt", dir / "a.txt.zak", Key("k"));
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"A.TXT.zak", "a.txt", "a.txt.zak"}));
     EXPECT_EQ(readFile(dir / "a.txt.zak"), xored("new contents", "k"));
+    EXPECT_EQ(readFile(dir / "A.TXT.zak"), "another file");
+    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "A.TXT", dir / "A.TXT.ZAK", Key("k")); }), 2)
+        << "another spelling is not the file";
 }
 
 TEST_F(TransformTest, AFailureLeavesTheSourceAndTheOldDestinationIntact)
@@ -117,8 +120,7 @@ TEST_F(TransformTest, RefusalsComeBeforeAnythingIsWritten)
     EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "missing", dir / "out", Key("p")); }), 2);
     EXPECT_FALSE(exists(dir / "out"));
 
-    // The same file under another spelling, or through a hard link, would be destroyed.
-    EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "SRC", Key("p")); }), 5);
+    // The same file through a hard link would be destroyed.
     ::link((dir / "src").c_str(), (dir / "hard").c_str());
     EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "hard", Key("p")); }), 5);
     EXPECT_EQ(readFile(dir / "src"), "data");

@@ -61,11 +61,22 @@ TEST(Codepage, UpperCasingChangesOnlyAsciiLetters)
     EXPECT_EQ(upperAscii("\xBF\xF3\xB3w"), "\xBF\xF3\xB3W");
 }
 
-TEST(Codepage, NamesCompareIgnoringCase)
+TEST(Codepage, CharactersAreCountedAsTheUserSeesThem)
 {
-    EXPECT_TRUE(sameNameIgnoringCase("Report.TXT", "report.txt"));
-    EXPECT_TRUE(sameNameIgnoringCase("ŻÓŁW.TXT", "żółw.txt"));
-    EXPECT_TRUE(sameNameIgnoringCase("żółW.TXT", "żółw.txt"));
-    EXPECT_FALSE(sameNameIgnoringCase("a.txt", "a.txt.zak"));
-    EXPECT_FALSE(sameNameIgnoringCase("\xBF.txt", "\xAF.txt")) << "invalid UTF-8 compares ASCII only";
+    const struct {
+        const char* name;
+        std::size_t characters;
+        const char* withoutFour; // the name less its last four characters
+    } cases[] = {
+        {"A.ZAK", 5, "A"},
+        {"ABĆD", 4, ""},                           // 5 bytes, 4 characters
+        {"ZAŻÓŁĆ", 6, "ZA"},                       // never cut inside a letter
+        {"\xBF\xF3\xB3W.ZAK", 8, "\xBF\xF3\xB3W"}, // not UTF-8: one byte, one character
+        {"", 0, ""},
+        {"€€€€€", 5, "€"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(characterCount(c.name), c.characters) << c.name;
+        EXPECT_EQ(dropLastCharacters(c.name, 4), c.withoutFour) << c.name;
+    }
 }

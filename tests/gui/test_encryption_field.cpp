@@ -25,10 +25,11 @@ TEST(EncryptionField, EntriesAreUpperCasedSortedAndNeverTwice)
     EXPECT_TRUE(field.add("/w/zeta").isNew);
     EXPECT_TRUE(field.add("/w/ąb").isNew);
     EXPECT_TRUE(field.add("/w/b").isNew);
-    const EncryptionField::Added again = field.add("/W/ZETA");
+    const EncryptionField::Added again = field.add("/w/zeta");
     EXPECT_FALSE(again.isNew);
     EXPECT_EQ(again.row, 2);
-    EXPECT_EQ(texts(field), (std::vector<std::string>{"/W/ąB", "/W/B", "/W/ZETA"}));
+    EXPECT_TRUE(field.add("/W/ZETA").isNew) << "another spelling is another file";
+    EXPECT_EQ(texts(field), (std::vector<std::string>{"/W/ąB", "/W/B", "/W/ZETA", "/W/ZETA"}));
     EXPECT_EQ(field.at(0).path, "/w/ąb") << "the entry keeps the path it was made from";
     EXPECT_EQ(field.index(0).data().toString(), QStringLiteral("/W/ąB"));
 }
@@ -40,7 +41,7 @@ TEST(EncryptionField, TheViewHearsOfEveryChange)
     QSignalSpy removed(&field, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&field, &QAbstractItemModel::modelReset);
     field.add("a");
-    field.add("A"); // already there
+    field.add("a"); // already there
     field.add("b");
     field.remove(0);
     field.remove(5); // no such row
@@ -83,7 +84,7 @@ TEST(EncryptionField, APlanNamesEachCounterpart)
     field.add("a.zak");
     const std::vector<RunItem> items = field.plan(Direction::Decrypt);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].source, "A.ZAK");
-    EXPECT_EQ(items[0].dest, "A");
+    EXPECT_EQ(items[0].source, "a.zak") << "the file it was made from";
+    EXPECT_EQ(items[0].dest, "A") << "named after the entry";
     EXPECT_EQ(items[1].dest, "B");
 }

@@ -4,7 +4,6 @@
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/NameMatching.h"
 #include "core/fs/Paths.h"
 
 #include <QApplication>
@@ -100,7 +99,7 @@ TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState)
+TEST_F(Runs, AFileGoneSinceItWasListedRefusesTheRunAndLeavesTheFailedState)
 {
     for (const char* n : {"a1", "a2", "a3", "a4", "a5"})
         writeFile(work / n, n);
@@ -112,10 +111,10 @@ TEST_F(Runs, AFailureInTheMiddleLeavesTheFailedState)
     ASSERT_EQ(form->Edit1->text(), QStringLiteral("secret"));
     click(form->bitSzyfruj);
 
-    ASSERT_EQ(dialogs.errors, QStringList{QStringLiteral("File not found.")})
+    ASSERT_EQ(dialogs.errors, QStringList{QStringLiteral("File not found.\nNic nie zmieniono.")})
         << dialogs.messages.join(u'|').toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"A1.zak", "A2.zak", "a4", "a5"}));
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"a1", "a2", "a4", "a5"}));
     EXPECT_EQ(fieldCount(), 5);
     EXPECT_EQ(fieldCurrentRow(), 2);
     EXPECT_TRUE(fieldRowSelected(2));
@@ -135,11 +134,11 @@ TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused)
     form->bitRozszyfruj->setEnabled(true);
     click(form->bitRozszyfruj);
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("„ABC”"))) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("„abc”"))) << dialogs.errors[0].toStdString();
     EXPECT_EQ(readFile(work / "abc"), "short name");
 
     writeFile(work / "data.zak", "linked");
-    ::link((work / "data.zak").c_str(), (work / "data").c_str()); // the destination is the source
+    ::link((work / "data.zak").c_str(), (work / "DATA").c_str()); // the destination is the source
     form->FileLb->refresh();
 
     click(form->BitWymazuj);
@@ -147,7 +146,9 @@ TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused)
     click(form->bitRozszyfruj);
     ASSERT_EQ(dialogs.errors.size(), 2);
     EXPECT_EQ(readFile(work / "data.zak"), "linked");
-    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"abc", "data", "data.zak"}));
+    EXPECT_TRUE(dialogs.errors[1].contains(QStringLiteral("jest plikiem źródłowym")))
+        << dialogs.errors[1].toStdString();
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"DATA", "abc", "data.zak"}));
 }
 
 TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched)
@@ -197,6 +198,9 @@ TEST_F(Runs, ASourceThatCannotBeDeletedIsReportedNotCounted)
     faults::clear();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("„a2”"))) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].endsWith(
+        QStringLiteral("Gotowe pliki: 1 z 3; przy „a2” zostały oba pliki; następne bez zmian.")))
+        << dialogs.errors[0].toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(fieldCurrentRow(), 1);
     EXPECT_EQ(fieldCount(), 3);

@@ -76,6 +76,17 @@ std::string xored(std::string bytes, const std::string& password)
     return bytes;
 }
 
+std::string errorText(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
 int ioCodeOf(const std::function<void()>& f)
 {
     try {

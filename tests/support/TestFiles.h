@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ std::string randomBytes(std::size_t n, unsigned seed = 1);
 void makeReadOnly(const std::string& path);
 // The transform's rule in its plainest form: byte k XOR password byte ((k mod 4) mod L) + 1.
 std::string xored(std::string bytes, const std::string& password);
+// The text of a stored error, empty when there is none.
+std::string errorText(const std::exception_ptr& error);
 // The I/O code that `f` throws, 0 when it throws none.
 int ioCodeOf(const std::function<void()>& f);
 unsigned modeOf(const std::string& path);

@@ -13,16 +13,27 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// `name` in the folder of `path`.
+std::string besides(const std::string& path, const std::string& name)
+{
+    return path.find('/') == std::string::npos ? name : joinPath(dirName(path), name);
+}
+
 } // namespace
 
-Counterpart counterpartOf(Direction direction, const std::string& name)
+Counterpart counterpartOf(Direction direction, const std::string& path, const std::string& name)
 {
     if (direction == Direction::Encrypt)
-        return {name + std::string(kEncryptedSuffix), {}};
-    // The four characters must leave a name in the same folder, never the folder itself.
-    if (baseName(name).size() <= kDroppedChars)
-        return {{}, "Nie można rozszyfrować " + quoted(name) + ": nie ma nazwy przed czterema ostatnimi znakami"};
-    return {name.substr(0, name.size() - kDroppedChars), {}};
+        return {besides(path, name + std::string(kEncryptedSuffix)), {}};
+    // Characters as the field shows them: a name is never cut inside a letter.
+    if (characterCount(name) <= kDroppedChars)
+        return {{}, "Nie można rozszyfrować " + quoted(path) + ": nie ma nazwy przed czterema ostatnimi znakami"};
+    return {besides(path, dropLastCharacters(name, kDroppedChars)), {}};
+}
+
+Counterpart counterpartOf(Direction direction, const std::string& path)
+{
+    return counterpartOf(direction, path, baseName(path));
 }
 
 bool hasEncryptedSuffix(std::string_view name)
@@ -37,13 +48,13 @@ bool hasEncryptedSuffix(std::string_view name)
     return true;
 }
 
-std::vector<RunItem> planCounterparts(Direction direction, const std::vector<std::string>& names)
+std::vector<RunItem> planCounterparts(Direction direction, const std::vector<std::string>& paths)
 {
     std::vector<RunItem> items;
-    items.reserve(names.size());
-    for (const std::string& name : names) {
-        Counterpart counterpart = counterpartOf(direction, name);
-        items.push_back({name, std::move(counterpart.name), std::move(counterpart.refusal)});
+    items.reserve(paths.size());
+    for (const std::string& path : paths) {
+        Counterpart counterpart = counterpartOf(direction, path);
+        items.push_back({path, std::move(counterpart.path), std::move(counterpart.refusal)});
     }
     return items;
 }

@@ -1,25 +1,22 @@
 #include "core/cipher/Run.h"
 
-#include "core/fs/File.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/NameMatching.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace morvel {
 namespace {
 
 struct Staged {
     std::size_t index;
-    std::string source; // resolved path
     PendingFile file;
 };
 
@@ -29,6 +26,22 @@ void fail(RunResult& result, std::size_t index, std::exception_ptr error)
         result.error = std::move(error);
         result.failedIndex = index;
     }
+}
+
+// Every staged file holds its source and its temporary open, so a batch needs two
+// descriptors a file: lift the soft limit to what the system allows and size batches by it.
+std::size_t filesPerBatch(std::size_t wanted)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return std::min<std::size_t>(wanted, 400);
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const auto spare = limit.rlim_cur == RLIM_INFINITY ? 1'000'000 : static_cast<std::size_t>(limit.rlim_cur);
+    return std::clamp<std::size_t>(spare > 128 ? (spare - 128) / 2 : 1, 1, std::max<std::size_t>(wanted, 1));
 }
 
 // Flushes every file system that holds a staged temporary: one call for the whole batch
@@ -53,9 +66,9 @@ void syncFileSystems(const std::vector<Staged>& batch)
     }
 }
 
-// Makes the batch durable, puts each destination in place and then deletes the sources.
+// Makes the batch durable, puts each counterpart in place and then deletes the sources.
 // Stops at the first item that fails; the items before it are complete.
-void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options, NameIndex& names)
+void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options)
 {
     if (batch.empty())
         return;
@@ -72,7 +85,6 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
         try {
             dirs.insert(dirName(batch[committed].file.dest()));
             batch[committed].file.commit();
-            names.created(batch[committed].file.dest());
         } catch (...) {
             fail(result, batch[committed].index, std::current_exception());
             break;
@@ -87,38 +99,20 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
         return;
     }
     for (std::size_t k = 0; k < committed; ++k) {
-        if (!options.keepSources) {
+        if (options.keepSources) {
+            batch[k].file.keepSource();
+        } else {
             try {
-                removeFile(batch[k].source);
-            } catch (const IoError& e) {
-                const std::string text = "Nie można usunąć pliku " + quoted(batch[k].source) + ": " + e.what() +
-                                         ". Plik i jego odpowiednik pozostały na dysku";
-                fail(result, batch[k].index, std::make_exception_ptr(IoError(e.code(), text)));
+                batch[k].file.removeSource();
+            } catch (...) {
+                fail(result, batch[k].index, std::current_exception());
+                result.bothKept = result.failedIndex == batch[k].index;
                 break;
             }
-            names.removed(batch[k].source);
         }
         ++result.done;
     }
     batch.clear(); // discards temporaries that were not committed
-}
-
-// What names a file whatever the spelling of its path: the inode when it exists, else the
-// real directory and the name. `resolved` has been matched already; `realDirs` remembers
-// each directory's real path for the run.
-std::string identity(const std::string& resolved, std::unordered_map<std::string, std::string>& realDirs)
-{
-    struct stat st;
-    if (::stat(resolved.c_str(), &st) == 0)
-        return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino); // starts with a digit: never a path here
-    const std::string dir = dirName(resolved);
-    auto it = realDirs.find(dir);
-    if (it == realDirs.end()) {
-        char* real = ::realpath(dir.c_str(), nullptr);
-        it = realDirs.emplace(dir, real ? real : dir).first;
-        std::free(real);
-    }
-    return joinPath(it->second, baseName(resolved));
 }
 
 } // namespace
@@ -136,79 +130,72 @@ bool RunResult::cancelled() const
     }
 }
 
-RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
-                        RunObserver* observer)
+RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer)
 {
     RunResult result;
-    NameIndex names;
-    if (observer) {
-        std::uint64_t total = 0;
-        for (const RunItem& item : items) {
-            struct stat st;
-            try {
-                if (::stat(names.resolve(item.source).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                    total += static_cast<std::uint64_t>(st.st_size);
-            } catch (const Error&) {
-                // reported when the run reaches it
-            }
-        }
-        observer->totalBytes(total);
+    if (plan.refused()) {
+        result.error = plan.refusal;
+        result.failedIndex = plan.refusedIndex;
+        return result;
     }
+    std::set<std::string> folders;
+    for (const PlannedFile& file : plan.files)
+        folders.insert(dirName(file.dest));
+    for (const std::string& folder : folders)
+        removeAbandonedTemporaries(folder);
+    if (observer)
+        observer->totalBytes(plan.totalBytes());
+
+    const std::size_t batchFiles = filesPerBatch(options.batchFiles);
     std::vector<Staged> batch;
-    std::set<std::string> touched; // every source and destination the batch holds
-    std::unordered_map<std::string, std::string> realDirs;
     std::uint64_t batchBytes = 0;
     TransformOptions transform;
     transform.openSourceForWriting = options.openSourceForWriting;
-    transform.replaceExisting = options.replaceExisting;
     transform.syncNow = false;
-    transform.namesResolved = true;
 
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const RunItem& item = items[i];
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const PlannedFile& file = plan.files[i];
         try {
             if (observer) {
                 observer->fileStarted(i);
                 if (observer->cancelRequested())
                     throw Cancelled();
             }
-            if (!item.refusal.empty())
-                throw Error(item.refusal);
-            std::string source = names.resolve(item.source);
-            const std::string dest = names.resolve(item.dest);
             if (options.archiveFirst)
-                setArchiveOnly(source);
-            // A file the batch already reads or writes: finish the batch first, so this item
-            // sees the files as a one-by-one run would.
-            const std::string sourceId = identity(source, realDirs);
-            const std::string destId = identity(dest, realDirs);
-            if (touched.count(sourceId) || touched.count(destId)) {
-                commitBatch(batch, result, options, names);
-                touched.clear();
-                batchBytes = 0;
-                if (result.error)
-                    return result;
-            }
-            PendingFile file = transformToTemporary(source, dest, key, transform, observer);
-            batchBytes += file.bytes();
-            batch.push_back({i, std::move(source), std::move(file)});
-            touched.insert(sourceId);
-            touched.insert(destId);
+                setArchiveOnly(file.source);
+            PendingFile pending = transformToTemporary(file, key, transform, observer);
+            batchBytes += pending.bytes();
+            batch.push_back({i, std::move(pending)});
         } catch (...) {
             fail(result, i, std::current_exception());
-            commitBatch(batch, result, options, names);
+            commitBatch(batch, result, options);
             return result;
         }
-        if (batch.size() >= options.batchFiles || batchBytes >= options.batchBytes) {
-            commitBatch(batch, result, options, names);
-            touched.clear();
+        if (batch.size() >= batchFiles || batchBytes >= options.batchBytes) {
+            commitBatch(batch, result, options);
             batchBytes = 0;
             if (result.error)
                 return result;
         }
     }
-    commitBatch(batch, result, options, names);
+    commitBatch(batch, result, options);
     return result;
+}
+
+std::string runSummary(const RunResult& result, const std::vector<RunItem>& items)
+{
+    if (!result.error || items.empty())
+        return {};
+    if (result.done == 0 && !result.bothKept)
+        return "Nic nie zmieniono.";
+    const std::size_t stop = std::min(result.failedIndex, items.size() - 1);
+    const bool more = stop + 1 < items.size();
+    std::string text = "Gotowe pliki: " + std::to_string(result.done) + " z " + std::to_string(items.size()) + "; ";
+    if (result.bothKept)
+        text += "przy " + quoted(items[stop].source) + " zostały oba pliki" + (more ? "; następne bez zmian." : ".");
+    else
+        text += quoted(items[stop].source) + (more ? " i następne bez zmian." : " bez zmian.");
+    return text;
 }
 
 } // namespace morvel

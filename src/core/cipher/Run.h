@@ -1,26 +1,19 @@
-// A run over many files: each source becomes its destination, and a source is deleted only
-// after its destination is complete and durable. Durability is paid once per batch.
+// A run over many files: each planned source becomes its counterpart, and a source is deleted
+// only after its counterpart is complete and durable. Durability is paid once per batch.
 #pragma once
 
+#include "core/cipher/RunPlan.h"
 #include "core/cipher/Transform.h"
 
 #include <cstdint>
 #include <exception>
-#include <string>
 #include <vector>
 
 namespace morvel {
 
-struct RunItem {
-    std::string source;
-    std::string dest;
-    std::string refusal; // when set, the run stops at this item with this text
-};
-
 struct RunOptions {
     bool archiveFirst = true;         // give the owner write permission before the transform
     bool openSourceForWriting = true; // see TransformOptions
-    bool replaceExisting = true;
     bool keepSources = false;
     std::size_t batchFiles = 1000;
     std::uint64_t batchBytes = 256ull << 20;
@@ -35,15 +28,22 @@ public:
 };
 
 struct RunResult {
-    std::size_t done = 0;        // items complete (destination durable, source deleted)
-    std::exception_ptr error;    // set when the run stopped early
+    std::size_t done = 0;        // items complete (counterpart durable, source deleted)
+    std::exception_ptr error;    // set when the run stopped early, or did not start
     std::size_t failedIndex = 0; // the item it stopped at
+    bool bothKept = false;       // that item's counterpart is in place, and its source stayed
     bool cancelled() const;
 };
 
-// Processes the items in order. On a failure at item i every item before i is complete,
-// item i's source is unchanged and no temporary of it remains, later items are untouched.
-RunResult runTransforms(const std::vector<RunItem>& items, const Key& key, const RunOptions& options,
+// Carries out a plan in order. A refused plan touches nothing. On a failure at item i every
+// item before i is complete, item i's source is unchanged and no temporary of it remains,
+// later items are untouched. Temporaries that killed runs left in the counterparts'
+// folders are removed first.
+RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& options,
                         RunObserver* observer = nullptr);
+
+// What a run's end means for the user: which entries are done and which files remain.
+// Empty for a run that completed.
+std::string runSummary(const RunResult& result, const std::vector<RunItem>& items);
 
 } // namespace morvel

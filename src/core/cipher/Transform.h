@@ -1,10 +1,15 @@
-// Streams one file through the password transform into a temporary beside its destination.
+// Streams one planned file through the password transform into a locked temporary beside
+// its destination, and puts the result in place.
 #pragma once
 
 #include "core/cipher/Key.h"
+#include "core/cipher/RunPlan.h"
+#include "core/fs/File.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace morvel {
 
@@ -22,50 +27,63 @@ public:
 
 struct TransformOptions {
     bool openSourceForWriting = true; // the source must also be writable, as the window demands
-    bool replaceExisting = true;      // an existing destination is replaced; otherwise code 183
+    bool replaceExisting = true;      // transformFile: an existing destination is replaced; otherwise code 183
     bool syncNow = true;              // make the temporary durable before returning
-    bool namesResolved = false;       // the caller already matched both names (see NameIndex)
 };
 
-// A transformed file waiting in its temporary until it takes the destination's name.
+// A transformed file in its temporary, waiting to take the destination's name. It holds the
+// source and the temporary open and locked, so no other run works on either meanwhile.
 class PendingFile {
 public:
     PendingFile() = default;
-    PendingFile(std::string temp, std::string dest)
-        : temp_(std::move(temp))
-        , dest_(std::move(dest))
-    {
-    }
     PendingFile(PendingFile&& other) noexcept;
     PendingFile& operator=(PendingFile&& other) noexcept;
     ~PendingFile(); // removes a temporary that was never committed
 
-    const std::string& temp() const noexcept { return temp_; }
+    const std::string& source() const noexcept { return source_.name(); }
+    const std::string& temp() const noexcept { return temp_.name(); }
     const std::string& dest() const noexcept { return dest_; }
-    // How many bytes the temporary holds.
     std::uint64_t bytes() const noexcept { return bytes_; }
-    void setBytes(std::uint64_t bytes) noexcept { bytes_ = bytes; }
-    // Renames the temporary over the destination (replacing an existing one).
+
+    // Puts the temporary in place. A destination that appeared after planning is never
+    // replaced (code 183), a planned one only while it is still the file planned.
     void commit();
+    // Deletes the source, only while it is still the file that was read; otherwise both
+    // files stay and the error says so.
+    void removeSource();
+    // Lets go of the source, which stays.
+    void keepSource() noexcept;
     void discard() noexcept;
 
 private:
-    std::string temp_;
+    friend PendingFile transformToTemporary(const PlannedFile&, const Key&, const TransformOptions&,
+                                            TransformObserver*);
+    void replacePlanned();
+
+    File source_;
+    File temp_;
     std::string dest_;
+    FileIdentity read_{};                  // the source as it was read
+    std::optional<FileIdentity> replaces_; // the destination planned to be replaced
     std::uint64_t bytes_ = 0;
+    bool committed_ = false;
 };
 
-// The marker in the names of temporaries, so leftovers can be recognised.
-inline constexpr const char* kTempMarker = ".morvel-tmp.";
+// Transforms the planned source into a temporary in the destination's folder. The source is
+// opened only when it is still the regular file planned and no other run holds it; it is
+// never changed. A source written to while it is read is refused, and nothing is kept of it.
+PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const TransformOptions& options,
+                                 TransformObserver* observer = nullptr);
 
-// Transforms `source` into a temporary in the destination's directory. The source is
-// never changed. An existing read-only destination is refused (code 5) and a destination
-// that is the source itself is refused, both before anything is written.
-PendingFile transformToTemporary(const std::string& source, const std::string& dest, const Key& key,
-                                 const TransformOptions& options, TransformObserver* observer = nullptr);
-
-// The whole transform of one file: temporary, durable, renamed into place.
+// The whole transform of one file: planned, transformed, durable, put in place. The source stays.
 void transformFile(const std::string& source, const std::string& dest, const Key& key,
                    const TransformOptions& options = {}, TransformObserver* observer = nullptr);
+
+// The marker in the names of temporaries: ".NAME.morvel-tmp.XXXXXX".
+inline constexpr std::string_view kTempMarker = ".morvel-tmp.";
+// True for a name this program gives its temporaries.
+bool isTemporaryName(std::string_view name);
+// Removes the temporaries in `dir` that no run holds any more (left by a run that was killed).
+void removeAbandonedTemporaries(const std::string& dir) noexcept;
 
 } // namespace morvel

@@ -2,7 +2,6 @@
 
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/NameMatching.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,7 +31,7 @@ void File::open(int flags)
 {
     if (isOpen())
         closeQuietly();
-    const std::string path = resolvePath(name_);
+    const std::string& path = name_;
     if (path.empty())
         throw IoError(2);
     // Emptying must be refused before the open truncates; a plain open is checked after it.
@@ -146,7 +145,7 @@ void File::erase()
 {
     if (isOpen())
         throw IoError(102);
-    const std::string path = resolvePath(name_);
+    const std::string& path = name_;
     if (path.empty())
         throw IoError(2);
     struct stat st;

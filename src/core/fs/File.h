@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace morvel {
 
@@ -19,6 +20,20 @@ public:
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    File(File&& other) noexcept
+        : name_(std::move(other.name_))
+        , fd_(std::exchange(other.fd_, -1))
+    {
+    }
+    File& operator=(File&& other) noexcept
+    {
+        if (this != &other) {
+            closeQuietly();
+            name_ = std::move(other.name_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
 
     void assign(std::string name) { name_ = std::move(name); }
     const std::string& name() const noexcept { return name_; }

@@ -2,11 +2,11 @@
 
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
-#include "core/fs/NameMatching.h"
 #include "core/fs/Paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -19,13 +19,6 @@ bool lexists(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 void copyAcrossFileSystems(const std::string& from, const std::string& to)
@@ -92,24 +85,30 @@ int openChecked(const std::string& path, int flags, unsigned mode)
     return fd;
 }
 
+FileLock lockFile(int fd)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return FileLock::Taken;
+    return errno == EWOULDBLOCK ? FileLock::HeldElsewhere : FileLock::Unsupported;
+}
+
 bool fileExists(const std::string& path)
 {
     if (path.empty())
         return false;
-    try {
-        struct stat st;
-        return ::stat(resolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    } catch (const Error&) {
-        return false;
-    }
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void changeDir(const std::string& path)
 {
-    const std::string resolved = resolvePath(path);
-    if (resolved.empty())
+    if (path.empty())
         throw IoError(3);
-    if (::chdir(resolved.c_str()) != 0)
+    if (::chdir(path.c_str()) != 0)
         throw IoError(errno == ENOENT ? 3 : ioCodeFromErrno(errno)); // a missing folder is a bad path
 }
 
@@ -126,30 +125,22 @@ std::string currentDir()
 
 void setArchiveOnly(const std::string& path) noexcept
 {
-    try {
-        const std::string resolved = resolvePath(path);
-        struct stat st;
-        if (::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
-            ::chmod(resolved.c_str(), (st.st_mode & 07777) | S_IWUSR);
-    } catch (...) {
-        // ignored, as the attribute change has always been
-    }
+    // Failures are ignored, as the attribute change has always been; a link is not followed.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
 }
 
 void moveFile(const std::string& from, const std::string& to)
 {
-    const std::string source = resolvePath(from);
+    const std::string& source = from;
     if (source.empty() || !lexists(source))
         throw IoError(2);
     if (to.empty())
         throw IoError(3);
-    std::string target = resolvePath(to);
-    if (lexists(target)) {
-        // A change of case only names the same file: rename it to the spelling given.
-        if (!sameFile(source, target) || target == to)
-            throw IoError(183);
-        target = to;
-    }
+    const std::string& target = to;
+    if (lexists(target))
+        throw IoError(183);
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return;
     int err = errno;

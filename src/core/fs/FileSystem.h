@@ -27,6 +27,11 @@ void removeFile(const std::string& path);
 // Makes a directory's entries (new names, renames, deletions) durable.
 void syncDirectory(const std::string& dir);
 
+// An advisory lock on an open file, taken without waiting. Runs of this program lock every
+// file they work on, so a lock held elsewhere means another run has the file.
+enum class FileLock { Taken, HeldElsewhere, Unsupported };
+FileLock lockFile(int fd);
+
 // Opens `path` with `flags` (O_CLOEXEC added), retrying on EINTR. Throws IoError; a
 // missing folder on the way is code 3, a missing file code 2.
 int openChecked(const std::string& path, int flags, unsigned mode = 0);

@@ -2,15 +2,9 @@
 
 #include "core/text/Windows1250.h"
 
+#include <algorithm>
+
 namespace morvel {
-namespace {
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 QString displayName(std::string_view bytes)
 {
@@ -33,22 +27,27 @@ std::string upperAscii(std::string s)
     return s;
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b)
+std::size_t characterCount(std::string_view name)
 {
-    if (a.size() == b.size()) {
-        bool equal = true;
-        for (std::size_t i = 0; i < a.size() && equal; ++i)
-            equal = asciiLower(a[i]) == asciiLower(b[i]);
-        if (equal)
-            return true;
+    if (!isValidUtf8(name))
+        return name.size(); // shown as Windows-1250: one byte, one character
+    std::size_t count = 0;
+    for (const char c : name)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80; // continuation bytes start no character
+    return count;
+}
+
+std::string dropLastCharacters(std::string_view name, std::size_t n)
+{
+    if (!isValidUtf8(name))
+        return std::string(name.substr(0, name.size() - std::min(n, name.size())));
+    std::size_t end = name.size();
+    while (n > 0 && end > 0) {
+        --end;
+        if ((static_cast<unsigned char>(name[end]) & 0xC0) != 0x80)
+            --n;
     }
-    // Non-ASCII letters compare by their meaning only when both names are text.
-    bool ascii = true;
-    for (const char c : a)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || !isValidUtf8(a) || !isValidUtf8(b))
-        return false;
-    return displayName(a).compare(displayName(b), Qt::CaseInsensitive) == 0;
+    return std::string(name.substr(0, end));
 }
 
 std::string quoted(std::string_view name)

@@ -18,9 +18,10 @@ std::string nameBytes(const QString& name);
 // Upper-cases exactly the letters a to z; every other byte stays as it is.
 std::string upperAscii(std::string s);
 
-// True when the two names are the same ignoring case: ASCII letters always, and every
-// letter when both names are valid UTF-8.
-bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+// How many characters the user sees in `name` (see displayName).
+std::size_t characterCount(std::string_view name);
+// `name` without its last `n` characters as the user sees them; never cuts a character.
+std::string dropLastCharacters(std::string_view name, std::size_t n);
 
 // A name in Polish quotation marks for messages: „name”.
 std::string quoted(std::string_view name);

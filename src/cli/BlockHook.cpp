@@ -1,0 +1,7 @@
+#include "cli/BlockHook.h"
+
+namespace morvel::zak {
+
+void afterBlock() noexcept {}
+
+} // namespace morvel::zak

@@ -1,0 +1,159 @@
+// Planning a run: what it refuses before any file is touched.
+#include "core/cipher/Counterpart.h"
+#include "core/cipher/RunPlan.h"
+#include "core/fs/IoError.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+std::string refusalOf(const RunPlan& plan)
+{
+    return errorText(plan.refusal);
+}
+
+class Planning : public ::testing::Test {
+protected:
+    RunPlan plan(const std::vector<RunItem>& items, bool replace = true, bool encrypt = true)
+    {
+        PlanOptions o;
+        o.replaceExisting = replace;
+        o.refuseHardLinks = encrypt;
+        return planRun(items, o);
+    }
+    RunItem item(const std::string& source, const std::string& dest) { return {dir / source, dir / dest, {}}; }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(Planning, APlanKnowsEveryFileAndWhatItReplaces)
+{
+    writeFile(dir / "a", "aaaa");
+    writeFile(dir / "b", "bb");
+    writeFile(dir / "b.zak", "old");
+    const RunPlan p = plan({item("a", "a.zak"), item("b", "b.zak")});
+    ASSERT_FALSE(p.refused()) << refusalOf(p);
+    ASSERT_EQ(p.files.size(), 2u);
+    EXPECT_FALSE(p.files[0].replaces);
+    ASSERT_TRUE(p.files[1].replaces);
+    struct stat st;
+    ::stat((dir / "b.zak").c_str(), &st);
+    EXPECT_EQ(p.files[1].replaces->inode, st.st_ino);
+    EXPECT_EQ(p.totalBytes(), 6u);
+}
+
+TEST_F(Planning, ItemsThatWouldReadOrWriteEachOthersFilesAreRefused)
+{
+    writeFile(dir / "a", "a");
+    writeFile(dir / "a.zak", "older");
+    writeFile(dir / "b", "b");
+    ::mkdir((dir / "sub").c_str(), 0755);
+    writeFile(dir / "sub/c", "c");
+    const struct {
+        const char* name;
+        std::vector<RunItem> items;
+        const char* why;
+        std::size_t refused;
+    } cases[] = {
+        {"one destination twice", {item("a", "x"), item("b", "x")}, "dają ten sam plik docelowy", 1},
+        {"one destination twice, spelled two ways",
+         {item("a", "x"), item("b", "sub/../x")},
+         "dają ten sam plik docelowy",
+         1},
+        {"the same file twice", {item("a", "x"), item("sub/../a", "y")}, "to ten sam plik", 1},
+        {"a destination that is a later source", {item("b", "a"), item("a", "y")}, "drugi powstałby", 1},
+        {"a destination that is an earlier source",
+         {item("a", "y"), item("b", "a")},
+         "plikiem źródłowym pierwszego",
+         1},
+        {"a source that an earlier item replaces", {item("a", "a.zak"), item("a.zak", "z")}, "drugi powstałby", 1},
+    };
+    for (const auto& c : cases) {
+        const RunPlan p = plan(c.items);
+        EXPECT_TRUE(p.refused()) << c.name;
+        EXPECT_EQ(p.refusedIndex, c.refused) << c.name;
+        EXPECT_NE(refusalOf(p).find(c.why), std::string::npos) << c.name << ": " << refusalOf(p);
+        EXPECT_TRUE(p.files.empty()) << c.name;
+    }
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "a.zak", "b", "sub"})) << "nothing was touched";
+}
+
+TEST_F(Planning, OnlyRegularFilesAreSources)
+{
+    writeFile(dir / "plain", "p");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("plain", (dir / "link").c_str()), 0);
+    ::mkdir((dir / "folder").c_str(), 0755);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"fifo", "nie jest zwykłym plikiem, lecz potokiem (FIFO)"},
+        {"link", "jest dowiązaniem symbolicznym do „plain”"},
+        {"folder", "lecz katalogiem"},
+        {"sock", "lecz gniazdem"},
+        {"missing", "File not found"},
+    };
+    for (const auto& c : cases) {
+        const RunPlan p = plan({item("plain", "plain.zak"), item(c.name, std::string(c.name) + ".zak")});
+        EXPECT_EQ(p.refusedIndex, 1u) << c.name;
+        EXPECT_NE(refusalOf(p).find(c.why), std::string::npos) << refusalOf(p);
+    }
+    ::close(sock);
+}
+
+TEST_F(Planning, HardLinksAreRefusedForEncryptionOnly)
+{
+    writeFile(dir / "a", "a");
+    ASSERT_EQ(::link((dir / "a").c_str(), (dir / "b").c_str()), 0);
+    EXPECT_NE(refusalOf(plan({item("a", "a.zak")})).find("dowiązania twarde"), std::string::npos);
+    EXPECT_FALSE(plan({item("a", "x")}, true, false).refused());
+}
+
+TEST_F(Planning, DestinationsThatMayNotBeReplaced)
+{
+    writeFile(dir / "src", "s");
+    writeFile(dir / "ro", "r");
+    makeReadOnly(dir / "ro");
+    writeFile(dir / "exists", "e");
+    ::mkdir((dir / "folder").c_str(), 0755);
+    ASSERT_EQ(::symlink("exists", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::link((dir / "src").c_str(), (dir / "same").c_str()), 0);
+    const struct {
+        const char* dest;
+        bool replace;
+        int code;
+        const char* why;
+    } cases[] = {
+        {"ro", true, 5, "File access denied"},         {"folder", true, 5, "nie jest zwykłym plikiem"},
+        {"link", true, 5, "nie jest zwykłym plikiem"}, {"same", true, 5, "jest plikiem źródłowym"},
+        {"exists", false, 183, "już istnieje"},        {"nodir/x", true, 3, "Invalid filename"},
+    };
+    for (const auto& c : cases) {
+        const RunPlan p = plan({item("src", c.dest)}, c.replace, false);
+        ASSERT_TRUE(p.refused()) << c.dest;
+        try {
+            std::rethrow_exception(p.refusal);
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.dest;
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+}
