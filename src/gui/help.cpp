@@ -140,7 +140,10 @@ void TFhelp::loadFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw morvel::Error("Cannot open file " + path.toStdString());
-    const QByteArray data = file.readAll();
+    const QByteArray data = file.read(kMaxFileSize + 1);
+    if (data.size() > kMaxFileSize)
+        throw morvel::Error("Help file larger than " + std::to_string(kMaxFileSize >> 20) +
+                            " MiB: " + path.toStdString());
     file.close();
     if (morvel::readRtf(data, *RichEdit1->document()))
         return;

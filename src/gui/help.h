@@ -21,6 +21,9 @@ public:
 
     // Where the help file is looked for.
     static QString helpFilePath();
+    // Larger help files are refused: ours is a few kilobytes, and the window waits while a file is read
+    // and laid out, some seconds for each few megabytes.
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

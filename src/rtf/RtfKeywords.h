@@ -11,6 +11,7 @@ enum class Action : std::uint8_t {
     SkipGroup, // text that is not part of the body: pictures, headers, document information, ...
     FontTable,
     ColorTable,
+    Numbering, // old-style paragraph numbering: \pn, whose properties belong to the enclosing paragraph
     // Document settings.
     Codepage, // value: the code page; \ansicpg takes it from the parameter
     DefaultFont,
@@ -22,6 +23,8 @@ enum class Action : std::uint8_t {
     ParagraphBreak,
     LineBreak,
     Tab,
+    NumberText,   // the paragraph's number or bullet written out as text: \pntext, \listtext
+    FootnoteMark, // the automatic number of a footnote
     // Character formatting.
     Plain,
     Bold,
@@ -48,6 +51,8 @@ enum class Action : std::uint8_t {
     // Font table.
     FontCharset,
     FontFamily, // value: 0 any, 1 serif, 2 sans-serif, 3 monospace, 4 cursive, 5 decorative
+    // Numbering.
+    NumberBullet,
     // Colour table.
     Red,
     Green,
@@ -62,5 +67,12 @@ struct Keyword {
 
 // The keyword of that name, or nullptr for a word the reader ignores.
 const Keyword* findKeyword(std::string_view name);
+
+// Whether the word starts a destination of its own; after \* only such a word keeps its group from being skipped.
+constexpr bool isDestination(Action action)
+{
+    return action == Action::SkipGroup || action == Action::FontTable || action == Action::ColorTable ||
+           action == Action::Numbering;
+}
 
 } // namespace morvel::rtf

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace morvel {
@@ -23,8 +24,9 @@ namespace {
 using rtf::Action;
 using rtf::Keyword;
 
-// Groups nested deeper than this share the state of the deepest one kept: a file of nothing but
-// opening braces then costs neither stack nor memory in proportion to its length.
+// Nested groups that open in the same state share one saved entry, so a file of nothing but opening braces
+// costs neither stack nor memory in proportion to its length. A file that changes the state between more
+// than this many nested groups ends there: beyond it no closing brace could restore what it should.
 constexpr std::size_t kMaxDepth = 1000;
 // Tables of fonts and colours are indexed by numbers the file chooses; keep them small.
 constexpr std::size_t kMaxFonts = 1000;
@@ -38,7 +40,7 @@ constexpr int kDefaultHalfPoints = 24;
 constexpr int kMaxUnicodeSkip = 1000;
 
 // Where the text of the current group goes.
-enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable };
+enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Numbering };
 
 struct CharState {
     bool bold = false;
@@ -61,6 +63,8 @@ struct ParaState {
     int first = 0;
     int before = 0;
     int after = 0;
+    bool bullet = false; // from \pn: a bullet unless the paragraph writes its number out itself
+    bool operator==(const ParaState&) const = default;
 };
 
 // What a group saves and its closing brace restores.
@@ -69,11 +73,19 @@ struct Group {
     ParaState para;
     Dest dest = Dest::Text;
     int unicodeSkip = 1;
+    bool operator==(const Group&) const = default;
+};
+
+// One entry of the stack of saved states: `depth` nested groups that opened in the same state.
+struct Saved {
+    Group group;
+    std::size_t depth = 1;
 };
 
 struct Font {
     QString family;
-    int codepage = 0; // 0: the document's code page
+    int codepage = 0;     // 0: the document's code page
+    bool western = false; // \fcharset0
     QFont::StyleHint hint = QFont::AnyStyle;
 };
 
@@ -171,6 +183,13 @@ public:
         cursor_.beginEditBlock();
         while (p_ < end_ && !done_) {
             const char c = *p_++;
+            if (c == '\r' || c == '\n')
+                continue; // line ends in the source are neither text nor tokens
+            const bool groupStart = std::exchange(groupStart_, false);
+            const bool starred = std::exchange(starred_, false);
+            const bool controlWord = c == '\\' && p_ < end_ && isLetter(*p_);
+            if (starred && !controlWord)
+                skipGroup(); // \* names a destination; anything else there is one we cannot know
             switch (c) {
             case '{':
                 openGroup();
@@ -179,10 +198,7 @@ public:
                 closeGroup();
                 break;
             case '\\':
-                control();
-                break;
-            case '\r':
-            case '\n':
+                control(groupStart, starred);
                 break;
             default:
                 textByte(static_cast<unsigned char>(c));
@@ -202,10 +218,13 @@ private:
     {
         flushBytes();
         skip_ = 0;
-        if (saved_.size() < kMaxDepth)
-            saved_.push_back(cur_);
+        groupStart_ = true;
+        if (!saved_.empty() && saved_.back().group == cur_)
+            ++saved_.back().depth;
+        else if (saved_.size() < kMaxDepth)
+            saved_.push_back({cur_});
         else
-            ++overflow_;
+            done_ = true;
     }
 
     void closeGroup()
@@ -214,26 +233,35 @@ private:
         skip_ = 0;
         if (cur_.dest == Dest::FontTable)
             finishFont();
-        if (overflow_ > 0) {
-            --overflow_;
-        } else if (saved_.size() <= 1) {
+        if (saved_.empty() || (saved_.size() == 1 && saved_.front().depth == 1)) {
             // The document's own group has ended; whatever follows is not part of it. The state is kept
             // so the last paragraph gets its formatting.
             done_ = true;
-        } else {
-            cur_ = saved_.back();
-            saved_.pop_back();
+            return;
         }
+        const Group inner = cur_;
+        cur_ = saved_.back().group;
+        if (--saved_.back().depth == 0)
+            saved_.pop_back();
+        // \pn describes the paragraph it stands in.
+        if (inner.dest == Dest::Numbering && cur_.dest == Dest::Text)
+            cur_.para.bullet = inner.para.bullet;
+    }
+
+    void skipGroup()
+    {
+        flushBytes();
+        cur_.dest = Dest::Skip;
     }
 
     // --- tokens ---
 
-    void control()
+    void control(bool groupStart, bool starred)
     {
         if (p_ == end_)
             return;
         if (isLetter(*p_)) {
-            word();
+            word(starred);
             return;
         }
         const char c = *p_++;
@@ -259,7 +287,8 @@ private:
             putChar(0x2011);
             break;
         case '*':
-            cur_.dest = Dest::Skip;
+            // Only at a group's start does it mark a destination; elsewhere writers leave it with no meaning.
+            starred_ = groupStart;
             break;
         case '\r':
         case '\n':
@@ -273,7 +302,7 @@ private:
         }
     }
 
-    void word()
+    void word(bool starred)
     {
         const char* start = p_;
         while (p_ < end_ && isLetter(*p_))
@@ -300,10 +329,18 @@ private:
             // Raw bytes follow; they may hold braces and backslashes of no meaning.
             if (hasParam && param > 0)
                 p_ += std::min<std::ptrdiff_t>(param, end_ - p_);
+            if (starred)
+                skipGroup();
             fallback();
             return;
         }
-        if (fallback() || !keyword)
+        if (fallback())
+            return;
+        if (starred && !(keyword && rtf::isDestination(keyword->action))) {
+            skipGroup();
+            return;
+        }
+        if (!keyword)
             return;
         flushBytes(); // bytes read so far belong to the state before this word
         if (cur_.dest == Dest::Skip)
@@ -357,6 +394,7 @@ private:
                 finishColor();
             break;
         case Dest::Skip:
+        case Dest::Numbering:
             break;
         }
     }
@@ -375,6 +413,14 @@ private:
             return;
         case Action::ColorTable:
             cur_.dest = Dest::ColorTable;
+            return;
+        case Action::Numbering:
+            if (cur_.dest == Dest::Text) {
+                cur_.dest = Dest::Numbering;
+                cur_.para.bullet = false;
+            } else {
+                cur_.dest = Dest::Skip;
+            }
             return;
         case Action::Codepage:
             if (k.value)
@@ -401,6 +447,10 @@ private:
         case Dest::ColorTable:
             colorWord(k, param);
             break;
+        case Dest::Numbering:
+            if (k.action == Action::NumberBullet)
+                cur_.para.bullet = true;
+            break;
         case Dest::Skip:
             break;
         }
@@ -426,6 +476,12 @@ private:
             break;
         case Action::Tab:
             putChar(u'\t');
+            break;
+        case Action::NumberText:
+            numberWritten_ = true;
+            break;
+        case Action::FootnoteMark:
+            putText(QString::number(++footnotes_));
             break;
         case Action::Plain:
             c = CharState{};
@@ -509,6 +565,7 @@ private:
             break;
         case Action::FontCharset:
             fontEntry_.codepage = rtf::codepageOfCharset(param);
+            fontEntry_.western = param == 0;
             break;
         case Action::FontFamily:
             fontEntry_.hint = styleHint(k.value);
@@ -521,8 +578,9 @@ private:
     void finishFont()
     {
         if (fontOpen_ && (fonts_.size() < kMaxFonts || fonts_.contains(fontNumber_))) {
-            const int codepage = fontEntry_.codepage ? fontEntry_.codepage : docCodepage_;
-            fontEntry_.family = decoder_.decode(fontName_, codepage).trimmed();
+            fontEntry_.family = decoder_.decode(fontName_, codepageOf(fontEntry_)).trimmed();
+            if (fontEntry_.family.compare(QLatin1StringView("Symbol"), Qt::CaseInsensitive) == 0)
+                fontEntry_.codepage = rtf::kSymbolCodepage;
             fonts_[fontNumber_] = fontEntry_;
         }
         fontOpen_ = false;
@@ -561,16 +619,32 @@ private:
 
     void putChar(char16_t u)
     {
-        if (cur_.dest != Dest::Text || cur_.chr.hidden || u == 0)
+        if (u != 0)
+            putText(QString(QChar(u)));
+    }
+
+    void putText(const QString& text)
+    {
+        if (cur_.dest != Dest::Text || cur_.chr.hidden)
             return;
         flushBytes();
-        appendText(QString(QChar(u)));
+        appendText(text);
+    }
+
+    // \fcharset0 names Windows-1252, and in a multi-byte document it must: the document's page would pair
+    // Western letters into other characters. A single-byte document keeps its own page for such fonts, so
+    // files that give \fcharset0 to text in, say, Windows-1250 still read right.
+    int codepageOf(const Font& font) const
+    {
+        if (font.codepage)
+            return font.codepage;
+        return (font.western && rtf::isMultiByte(docCodepage_)) ? 1252 : docCodepage_;
     }
 
     int codepage() const
     {
         const auto font = fonts_.find(cur_.chr.font >= 0 ? cur_.chr.font : defaultFont_);
-        return (font != fonts_.end() && font->second.codepage) ? font->second.codepage : docCodepage_;
+        return font != fonts_.end() ? codepageOf(font->second) : docCodepage_;
     }
 
     void flushBytes()
@@ -582,11 +656,26 @@ private:
         appendText(text);
     }
 
+    // Text gathers into one insertion for as long as its format on the page stays the same, even when the
+    // states differ (two entries of one font, a colour index beyond the table): each insertion into the
+    // document costs far more than the characters it carries.
     void appendText(const QString& text)
     {
-        if (!pendingText_.isEmpty() && !(pendingFormat_ == cur_.chr))
-            flushText();
+        if (pendingText_.isEmpty()) {
+            pendingCharFormat_ = charFormat(cur_.chr);
+        } else if (!(pendingFormat_ == cur_.chr)) {
+            QTextCharFormat format = charFormat(cur_.chr);
+            if (format != pendingCharFormat_) {
+                flushText();
+                pendingCharFormat_ = std::move(format);
+            }
+        }
         pendingFormat_ = cur_.chr;
+        if (!paragraphStarted_) {
+            paragraphStarted_ = true;
+            if (cur_.para.bullet && !numberWritten_)
+                pendingText_ += u"\u2022\t";
+        }
         pendingText_ += text;
     }
 
@@ -595,7 +684,7 @@ private:
         if (pendingText_.isEmpty())
             return;
         ensureBlock();
-        cursor_.insertText(cleaned(pendingText_), charFormat(pendingFormat_));
+        cursor_.insertText(cleaned(pendingText_), pendingCharFormat_);
         pendingText_.clear();
     }
 
@@ -610,6 +699,8 @@ private:
         ensureBlock();
         applyBlockFormat();
         blockPending_ = true;
+        paragraphStarted_ = false;
+        numberWritten_ = false;
     }
 
     void ensureBlock()
@@ -670,10 +761,11 @@ private:
     const char* p_;
     const char* end_;
     bool done_ = false;
+    bool groupStart_ = false; // the last token opened a group
+    bool starred_ = false;    // the last token was \* at a group's start
 
-    std::vector<Group> saved_;
+    std::vector<Saved> saved_;
     Group cur_;
-    int overflow_ = 0;
     int skip_ = 0;
 
     int docCodepage_ = 1252;
@@ -696,7 +788,11 @@ private:
     std::string pendingBytes_;
     QString pendingText_;
     CharState pendingFormat_;
+    QTextCharFormat pendingCharFormat_;
     bool blockPending_ = false;
+    bool paragraphStarted_ = false; // text has reached the current paragraph
+    bool numberWritten_ = false;    // the current paragraph has its number as \pntext or \listtext
+    int footnotes_ = 0;
 };
 
 // Where "{\rtf" starts after white space and a UTF-8 BOM, or -1.

@@ -127,6 +127,26 @@ TEST_F(Help, AFileThatIsNoTextGivesTheLoadError)
     EXPECT_EQ(dialogs.errors.first(), QStringLiteral("Failed to Load Stream."));
 }
 
+TEST_F(Help, AFileOverTheSizeLimitIsRefused)
+{
+    // At the limit the file is read; the reader stops at the end of the RTF, before the padding.
+    std::string data = "{\\rtf1 shown}";
+    data.resize(TFhelp::kMaxFileSize, ' ');
+    writeFile(helpFile, data);
+    createWindow();
+    showHelp([&](TFhelp& help) { EXPECT_EQ(shown(help), QStringLiteral("shown")); });
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    writeFile(helpFile, data + ' ');
+    showHelp([&](TFhelp& help) {
+        EXPECT_TRUE(help.isVisible()) << "the window stays open";
+        EXPECT_EQ(shown(help), QString());
+    });
+    ASSERT_FALSE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.errors.first().startsWith(QStringLiteral("Help file larger than 4 MiB: ")))
+        << dialogs.errors.first().toStdString();
+}
+
 TEST_F(Help, EscClosesWithAnyModifierAndTheResultIsOk)
 {
     createWindow();

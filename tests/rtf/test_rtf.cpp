@@ -21,6 +21,11 @@ struct Snippet {
     std::vector<std::string> expected; // paragraph by paragraph, UTF-8
 };
 
+// A skipped destination inside more nested groups than the reader keeps states for: they open in one
+// state, so they cost one entry.
+const std::string kDeepSkip =
+    "{\\rtf1 before " + std::string(1000, '{') + "{\\*\\x tag}visible text" + std::string(1000, '}') + " after}";
+
 const Snippet kSnippets[] = {
     // Paragraphs, lines and tabs.
     {"one paragraph", R"({\rtf1 Hello world})", {"Hello world"}},
@@ -32,6 +37,7 @@ const Snippet kSnippets[] = {
     {"backslash before a line end is a paragraph mark", "{\\rtf1 a\\\r\nb}", {"a", "b"}},
     {"line ends in the source are not text", "{\\rtf1 a\r\nb\n c\r}", {"ab c"}},
     {"table cells and rows", R"({\rtf1 a\cell b\cell\row c})", {"a\tb\t", "c"}},
+    {"the fall-back for a nested table is not shown", R"({\rtf1 A\cell{\nonesttables B\par}C})", {"A\tC"}},
 
     // Control words and their delimiters.
     {"the space after a control word is eaten", R"({\rtf1 \b bold\b0  one space})", {"bold one space"}},
@@ -59,6 +65,25 @@ const Snippet kSnippets[] = {
      {"éł³ł"}},
     {"the default font's charset counts", R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset238 Tahoma;}}\'b3})", {"ł"}},
     {"a truncated escape is dropped", R"({\rtf1 ab\'})", {"ab"}},
+    {"a Western font in a Japanese document",
+     R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset0 Times;}}\f0 M\'fcnchen \'93q\'94\par})",
+     {"München “q”"}},
+    {"a Western font beside a Chinese one",
+     R"({\rtf1\ansi\ansicpg936{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset134 SimSun;}}\f0 caf\'e9 \f1 \'d6\'d0\'ce\'c4})",
+     {"café 中文"}},
+    {"a Western font in a single-byte document keeps the document's page",
+     R"({\rtf1\ansi\ansicpg1250{\fonttbl{\f0\fcharset0 Arial;}}\f0 \'b3})",
+     {"ł"}},
+    {"Mac Roman", R"({\rtf1\mac caf\'8e \'d2\'d3})", {"café “”"}},
+    {"Mac Japanese is Shift JIS",
+     R"({\rtf1\mac\ansicpg10001{\fonttbl\f0\fnil\fcharset78 HiraKakuPro-W3;}\f0 \'82\'a8\'93\'c7\par})",
+     {"お読"}},
+    {"a Mac Central European font",
+     R"({\rtf1\mac{\fonttbl{\f0\fcharset77 Times;}{\f1\fcharset88 Times CE;}}\f1 \'b8\'88\f0  \'b8})",
+     {"łą ∏"}},
+    {"the Symbol font's own letters and signs",
+     R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fnil\fcharset2 Symbol;}}\f1 a\'b3b\'b7\f0  a\'b7})",
+     {"α≥β• a·"}},
 
     // Unicode.
     {"unicode with its one-byte fall-back", R"({\rtf1 \u322\'b3\u243 o})", {"łó"}},
@@ -80,6 +105,11 @@ const Snippet kSnippets[] = {
 {\info{\title T}{\author A}}Body})",
      {"Body"}},
     {"ignorable destinations", R"({\rtf1 {\*\generator Writer;}{\*\unknown x{y}}a})", {"a"}},
+    {"a star before anything but a control word skips its group", R"({\rtf1 {\* x}{\*\'41y}{\*{z}}a})", {"a"}},
+    {"a star inside a group is no destination",
+     R"({\rtf1\ansi {\f0\*\cs7 The quick brown fox}\par})",
+     {"The quick brown fox"}},
+    {"a skipped destination nested deeper than the kept states", kDeepSkip, {"before visible text after"}},
     {"an unknown destination without a star is text", R"({\rtf1 {\unknownword b}a})", {"ba"}},
     {"binary data may hold braces", "{\\rtf1 {\\pict\\bin4 }}{\\}after}", {"after"}},
     {"a binary length beyond the end", "{\\rtf1 a{\\pict\\bin999 xyz", {"a"}},
@@ -90,6 +120,21 @@ const Snippet kSnippets[] = {
      {"link and 7"}},
     {"hidden text", R"({\rtf1 a{\v hidden}b\v x\v0 c})", {"abc"}},
     {"list numbers are text", R"({\rtf1 {\listtext\'95\tab}Item})", {"\u2022\tItem"}},
+    {"a Symbol bullet written out",
+     R"({\rtf1{\fonttbl{\f1\fnil\fcharset2 Symbol;}}{\pntext\f1\'b7\tab}Item})",
+     {"•\tItem"}},
+    {"a bullet from old-style numbering alone", R"({\rtf1 {\*\pn\pnlvlblt{\pntxtb \'b7}}Item one})", {"•\tItem one"}},
+    {"the bullet lasts until the paragraph properties are reset",
+     R"({\rtf1\pard{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'b7}}One\par Two\par\pard Three})",
+     {"•\tOne", "•\tTwo", "Three"}},
+    {"a number written out wins over the generated bullet",
+     R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\pard{\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}One\par
+{\pntext\f1\'b7\tab}Two\par {\listtext o\tab}Three})",
+     {"•\tOne", "•\tTwo", "o\tThree"}},
+    {"numbered levels get no bullet", R"({\rtf1 {\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}Step})", {"Step"}},
+    {"footnote marks are numbered",
+     R"({\rtf1 Note{\super\chftn}{\*\footnote{\super\chftn} First.}. Again{\super\chftn}{\footnote\pard{\super\chftn} Second.}.})",
+     {"Note1. Again2."}},
     {"paragraph marks in skipped groups", R"({\rtf1 a{\info\par}{\*\x\par}b})", {"ab"}},
 
     // Damaged input.
@@ -248,6 +293,28 @@ TEST(RtfFormat, AnEmptyParagraphKeepsItsFontSize)
     EXPECT_DOUBLE_EQ(doc.findBlockByNumber(1).charFormat().fontPointSize(), 24);
 }
 
+TEST(RtfFormat, RunsThatLookAlikeAreOneFragment)
+{
+    // Two entries of one font, the automatic colour and an index beyond the table, empty groups and
+    // underline switches that cancel: the states differ, the page does not.
+    std::string rtf = R"({\rtf1{\fonttbl{\f0\fswiss Arial;}{\f1\fswiss Arial;}}
+{\colortbl;\red0\green0\blue255;\red0\green0\blue255;}\f0 )";
+    for (int i = 0; i < 1000; ++i)
+        rtf += R"(\f0 a\f1 b\cf0 c\cf9 d{\b}e\ul\ulnone f)";
+    for (int i = 0; i < 1000; ++i)
+        rtf += R"(\cf1 B\cf2 L)";
+    rtf += R"(\b bold})";
+    QTextDocument doc;
+    readInto(doc, rtf);
+    std::vector<QString> fragments;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it)
+        fragments.push_back(it.fragment().text());
+    ASSERT_EQ(fragments.size(), 3u);
+    EXPECT_EQ(fragments[0], QStringLiteral("abcdef").repeated(1000));
+    EXPECT_EQ(fragments[1], QStringLiteral("BL").repeated(1000));
+    EXPECT_EQ(fragments[2], QStringLiteral("bold"));
+}
+
 QStringList* gWarnings = nullptr;
 
 void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
@@ -291,6 +358,24 @@ TEST(RtfReader, DeepNestingNeitherOverflowsNorLeaksFormatting)
     open.append(depth, '{');
     open += "x";
     EXPECT_EQ(readParagraphs(open), std::vector<std::string>{"x"}) << "never closed";
+}
+
+TEST(RtfReader, AStateChangingAtEveryLevelIsReadToTheLimitThenTheReadingStops)
+{
+    const auto nested = [](int depth) {
+        std::string rtf = "{\\rtf1 start ";
+        for (int i = 0; i < depth; ++i)
+            rtf += (i % 2) ? "{\\b0 " : "{\\b ";
+        rtf += "{\\*\\x skipped}deep";
+        rtf.append(static_cast<std::size_t>(depth), '}');
+        return rtf + " end}";
+    };
+    QTextDocument doc;
+    readInto(doc, nested(900));
+    EXPECT_EQ(paragraphs(doc), std::vector<std::string>{"start deep end"});
+    EXPECT_FALSE(formatOf(doc, "deep").fontWeight() >= QFont::Bold);
+    EXPECT_EQ(readParagraphs(nested(3000)), std::vector<std::string>{"start "})
+        << "nothing after the limit, rather than text in states that no brace restores";
 }
 
 TEST(RtfReader, OnlyRtfIsRead)

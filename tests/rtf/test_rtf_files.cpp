@@ -92,7 +92,7 @@ TEST(RtfFiles, LibreOfficeStructure)
     QTextDocument doc;
     read(fixture("libreoffice-structure.rtf"), doc);
     EXPECT_EQ(paragraphs(doc), (std::vector<std::string>{
-                                   "Akapit z przypisem w środku.",
+                                   "Akapit z przypisem1 w środku.",
                                    "\u2022\tPierwszy punkt ",
                                    "\u2022\tDrugi punkt ",
                                    " 1.\tKrok jeden ", // Writer puts two spaces after \plain
@@ -101,6 +101,7 @@ TEST(RtfFiles, LibreOfficeStructure)
                                    "a.txt\t12\t",
                                    "Łącze do strony i koniec.",
                                }));
+    EXPECT_EQ(formatOf(doc, "1").verticalAlignment(), QTextCharFormat::AlignSuperScript) << "the footnote's mark";
     EXPECT_TRUE(formatOf(doc, "strony").fontUnderline());
     EXPECT_EQ(formatOf(doc, "strony").foreground().color(), QColor(0, 0, 128));
     EXPECT_DOUBLE_EQ(blockOf(doc, "\u2022\tPierwszy").blockFormat().leftMargin(), 709 / kTwipsPerPixel);
