@@ -253,6 +253,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         static_cast<std::uint8_t*>(std::aligned_alloc(4096, kTransformBlock)));
     if (!buffer)
         throw std::bad_alloc();
+    WriteBehind writeBehind(pending.temp_.handle(), options.writeBehind);
     std::uint64_t offset = 0;
     for (;;) {
         if (observer && observer->cancelRequested())
@@ -264,6 +265,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         if (pending.temp_.blockWrite(buffer.get(), n) != n)
             throw IoError(101); // a short write is a full disk, never the end of the file
         offset += n;
+        writeBehind.wrote(offset);
         if (observer)
             observer->bytesDone(n);
         if (n < kTransformBlock)

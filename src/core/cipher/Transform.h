@@ -5,6 +5,7 @@
 #include "core/cipher/Key.h"
 #include "core/cipher/RunPlan.h"
 #include "core/fs/File.h"
+#include "core/fs/WriteBehind.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,7 @@ struct TransformOptions {
     bool openSourceForWriting = true; // the source must also be writable, as the window demands
     bool replaceExisting = true;      // transformFile: an existing destination is replaced; otherwise code 183
     bool syncNow = true;              // make the temporary durable before returning
+    std::uint64_t writeBehind = kWriteBehindWindow; // write-back window of the temporary; 0: none
 };
 
 // A transformed file in its temporary, waiting to take the destination's name. It holds the

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 namespace morvel::faults {
 namespace {
 
 std::atomic<std::int64_t> gWriteBudget{-1};
 std::atomic<int> gWriteErr{ENOSPC};
-std::string gRemoveFault; // set and cleared by tests only, while no run works
+std::mutex gRemoveMutex; // a run deletes sources on a thread of its own
+std::string gRemoveFault;
 int gRemoveErr = 0;
+std::atomic<int> gFlushErr{0};
 
 } // namespace
 
@@ -22,13 +25,21 @@ void failWritesAfter(std::int64_t bytes, int err)
 
 void failRemoveOf(const std::string& suffix, int err)
 {
+    const std::lock_guard lock(gRemoveMutex);
     gRemoveFault = suffix;
     gRemoveErr = err;
+}
+
+void failNextFlush(int err)
+{
+    gFlushErr = err;
 }
 
 void clear()
 {
     gWriteBudget = -1;
+    gFlushErr = 0;
+    const std::lock_guard lock(gRemoveMutex);
     gRemoveFault.clear();
 }
 
@@ -51,11 +62,17 @@ void wrote(std::size_t bytes) noexcept
 
 int removeFault(const std::string& path)
 {
+    const std::lock_guard lock(gRemoveMutex);
     if (gRemoveFault.empty() || path.size() < gRemoveFault.size() ||
         path.compare(path.size() - gRemoveFault.size(), gRemoveFault.size(), gRemoveFault) != 0)
         return 0;
     gRemoveFault.clear();
     return gRemoveErr;
+}
+
+int flushFault() noexcept
+{
+    return gFlushErr.exchange(0);
 }
 
 } // namespace morvel::faults

@@ -1,5 +1,5 @@
-// Test seam of the file layer: makes writes and removals fail on demand, so tests can show
-// that a failure part-way loses nothing. Included only by the file layer and the tests.
+// Test seam of the file layer: makes writes, flushes and removals fail on demand, so tests can
+// show that a failure part-way loses nothing. Included only by the file layer and the tests.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,9 @@ namespace morvel::faults {
 void failWritesAfter(std::int64_t bytes, int err);
 // The next removeFile of a path ending in `suffix` fails with errno `err`.
 void failRemoveOf(const std::string& suffix, int err);
+// The next flush to the disk (a write-behind wait, fdatasync or syncfs) fails with errno `err`,
+// as a disk that fails or fills up while the page cache writes back reports it.
+void failNextFlush(int err);
 void clear();
 
 } // namespace morvel::faults
@@ -23,7 +26,9 @@ namespace morvel::faults {
 int clipWrite(std::size_t& chunk) noexcept;
 // Counts `bytes` written against the budget.
 void wrote(std::size_t bytes) noexcept;
-// The errno that removing `path` is to fail with, or 0.
+// The errno that removing `path` is to fail with, or 0. Safe from any thread.
 int removeFault(const std::string& path);
+// The errno that this flush is to fail with, or 0.
+int flushFault() noexcept;
 
 } // namespace morvel::faults

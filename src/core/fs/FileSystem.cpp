@@ -174,6 +174,14 @@ void removeFile(const std::string& path)
         throwErrno(errno);
 }
 
+void syncFileSystem(int fd)
+{
+    if (const int injected = faults::flushFault())
+        throwErrno(injected);
+    if (::syncfs(fd) != 0)
+        throwErrno(errno);
+}
+
 void syncDirectory(const std::string& dir)
 {
     const int fd = openChecked(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);

@@ -27,6 +27,10 @@ void removeFile(const std::string& path);
 // Makes a directory's entries (new names, renames, deletions) durable.
 void syncDirectory(const std::string& dir);
 
+// Makes everything written to the file system of the open file `fd` durable (syncfs): one
+// call for many files, paid with the wait for other programs' data on it too.
+void syncFileSystem(int fd);
+
 // An advisory lock on an open file, taken without waiting. Runs of this program lock every
 // file they work on, so a lock held elsewhere means another run has the file.
 enum class FileLock { Taken, HeldElsewhere, Unsupported };
