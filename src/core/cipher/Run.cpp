@@ -10,6 +10,8 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace morvel {
@@ -18,6 +20,7 @@ namespace {
 struct Staged {
     std::size_t index;
     PendingFile file;
+    bool durable = false; // made durable on its own already
 };
 
 void fail(RunResult& result, std::size_t index, std::exception_ptr error)
@@ -44,36 +47,115 @@ std::size_t filesPerBatch(std::size_t wanted)
     return std::clamp<std::size_t>(spare > 128 ? (spare - 128) / 2 : 1, 1, std::max<std::size_t>(wanted, 1));
 }
 
-// Flushes every file system that holds a staged temporary: one call for the whole batch
-// instead of one per file.
-void syncFileSystems(const std::vector<Staged>& batch)
+// Makes the staged temporaries that are not durable yet durable: a few with an fdatasync each,
+// a larger batch with one syncfs per file system instead of one call per file.
+void makeDurable(std::vector<Staged>& batch, std::size_t syncfsFrom)
 {
-    std::set<std::string> dirs;
+    std::size_t waiting = 0;
     for (const Staged& s : batch)
-        dirs.insert(dirName(s.file.temp()));
+        waiting += s.durable ? 0 : 1;
+    if (waiting < syncfsFrom) {
+        for (Staged& s : batch) {
+            if (!s.durable)
+                s.file.sync();
+        }
+        return;
+    }
+    std::set<std::string> dirs;
+    for (const Staged& s : batch) {
+        if (!s.durable)
+            dirs.insert(dirName(s.file.temp()));
+    }
     std::set<dev_t> done;
     for (const std::string& dir : dirs) {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            throwErrno(errno);
+        File folder;
+        folder.adopt(dir, openChecked(dir, O_RDONLY | O_DIRECTORY));
         struct stat st;
-        const bool known = ::fstat(fd, &st) == 0 && !done.insert(st.st_dev).second;
-        const int rc = known ? 0 : ::syncfs(fd);
-        const int err = errno;
-        ::close(fd);
-        if (rc != 0)
-            throwErrno(err);
+        if (::fstat(folder.handle(), &st) == 0 && !done.insert(st.st_dev).second)
+            continue;
+        syncFileSystem(folder.handle());
     }
 }
 
-// Makes the batch durable, puts each counterpart in place and then deletes the sources.
-// Stops at the first item that fails; the items before it are complete.
-void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options)
+// Deletes the sources of a committed batch, in order, on a thread of its own while the run
+// transforms the next files. Nothing of it reaches an observer.
+class SourceRemoval {
+public:
+    SourceRemoval() = default;
+    SourceRemoval(const SourceRemoval&) = delete;
+    SourceRemoval& operator=(const SourceRemoval&) = delete;
+    ~SourceRemoval()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Starts deleting the sources of `batch`, whose counterparts are durable and in place.
+    void start(std::vector<Staged> batch)
+    {
+        batch_ = std::move(batch);
+        try {
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            work(); // no thread to be had: delete them here, it only takes longer
+        }
+    }
+
+    // Waits until the deletions started last have ended and adds to `result` what they did.
+    // False when one failed: the run must stop there.
+    bool finish(RunResult& result)
+    {
+        if (thread_.joinable())
+            thread_.join();
+        result.done += removed_;
+        const bool ok = !error_;
+        if (error_) {
+            const std::size_t index = batch_[removed_].index;
+            fail(result, index, error_);
+            result.bothKept = result.failedIndex == index;
+        }
+        batch_.clear();
+        removed_ = 0;
+        error_ = nullptr;
+        return ok;
+    }
+
+private:
+    void work() noexcept
+    {
+        for (; removed_ < batch_.size(); ++removed_) {
+            try {
+                batch_[removed_].file.removeSource();
+            } catch (...) {
+                error_ = std::current_exception();
+                // The items after it must stay as they were: their counterparts go again
+                // (those that replaced a planned file cannot, and stay complete).
+                for (std::size_t k = removed_ + 1; k < batch_.size(); ++k)
+                    batch_[k].file.withdraw();
+                return;
+            }
+        }
+    }
+
+    std::vector<Staged> batch_;
+    std::thread thread_;
+    std::size_t removed_ = 0; // read only after the thread has ended
+    std::exception_ptr error_;
+};
+
+// Makes the batch durable, puts each counterpart in place and hands the sources to `removal`.
+// Nothing is committed after a deletion of the batch before failed. Stops at the first item
+// that fails; the items before it are complete once `removal` has finished.
+void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options, SourceRemoval& removal)
 {
+    if (!removal.finish(result)) {
+        batch.clear(); // discards the temporaries: these items stay untouched
+        return;
+    }
     if (batch.empty())
         return;
     try {
-        syncFileSystems(batch);
+        makeDurable(batch, options.syncfsFrom);
     } catch (...) {
         fail(result, batch.front().index, std::current_exception());
         batch.clear();
@@ -98,21 +180,63 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
         batch.clear();
         return;
     }
-    for (std::size_t k = 0; k < committed; ++k) {
-        if (options.keepSources) {
-            batch[k].file.keepSource();
-        } else {
-            try {
-                batch[k].file.removeSource();
-            } catch (...) {
-                fail(result, batch[k].index, std::current_exception());
-                result.bothKept = result.failedIndex == batch[k].index;
-                break;
-            }
-        }
-        ++result.done;
+    batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(committed), batch.end()); // discards the rest
+    if (options.keepSources) {
+        for (Staged& s : batch)
+            s.file.keepSource();
+        result.done += committed;
+    } else {
+        removal.start(std::move(batch));
     }
-    batch.clear(); // discards temporaries that were not committed
+    batch.clear();
+}
+
+// The run itself; the caller waits for the last deletions.
+void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer, RunResult& result,
+              SourceRemoval& removal)
+{
+    const std::size_t batchFiles = filesPerBatch(options.batchFiles);
+    std::vector<Staged> batch;
+    std::uint64_t batchBytes = 0;
+    TransformOptions transform;
+    transform.openSourceForWriting = options.openSourceForWriting;
+    transform.writeBehind = options.writeBehind;
+
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const PlannedFile& file = plan.files[i];
+        const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= options.syncAloneFrom;
+        if (alone && !batch.empty()) {
+            // The small files before it go first, so that its own fdatasync is all it waits for.
+            commitBatch(batch, result, options, removal);
+            batchBytes = 0;
+            if (result.error)
+                return;
+        }
+        try {
+            if (observer) {
+                observer->fileStarted(i);
+                if (observer->cancelRequested())
+                    throw Cancelled();
+            }
+            if (options.archiveFirst)
+                setArchiveOnly(file.source);
+            transform.syncNow = alone;
+            PendingFile pending = transformToTemporary(file, key, transform, observer);
+            batchBytes += pending.bytes();
+            batch.push_back({i, std::move(pending), alone});
+        } catch (...) {
+            fail(result, i, std::current_exception());
+            commitBatch(batch, result, options, removal);
+            return;
+        }
+        if (alone || batch.size() >= batchFiles || batchBytes >= options.batchBytes) {
+            commitBatch(batch, result, options, removal);
+            batchBytes = 0;
+            if (result.error)
+                return;
+        }
+    }
+    commitBatch(batch, result, options, removal);
 }
 
 } // namespace
@@ -146,39 +270,9 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     if (observer)
         observer->totalBytes(plan.totalBytes());
 
-    const std::size_t batchFiles = filesPerBatch(options.batchFiles);
-    std::vector<Staged> batch;
-    std::uint64_t batchBytes = 0;
-    TransformOptions transform;
-    transform.openSourceForWriting = options.openSourceForWriting;
-    transform.syncNow = false;
-
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const PlannedFile& file = plan.files[i];
-        try {
-            if (observer) {
-                observer->fileStarted(i);
-                if (observer->cancelRequested())
-                    throw Cancelled();
-            }
-            if (options.archiveFirst)
-                setArchiveOnly(file.source);
-            PendingFile pending = transformToTemporary(file, key, transform, observer);
-            batchBytes += pending.bytes();
-            batch.push_back({i, std::move(pending)});
-        } catch (...) {
-            fail(result, i, std::current_exception());
-            commitBatch(batch, result, options);
-            return result;
-        }
-        if (batch.size() >= batchFiles || batchBytes >= options.batchBytes) {
-            commitBatch(batch, result, options);
-            batchBytes = 0;
-            if (result.error)
-                return result;
-        }
-    }
-    commitBatch(batch, result, options);
+    SourceRemoval removal;
+    runItems(plan, key, options, observer, result, removal);
+    removal.finish(result); // done only when the last deletions are
     return result;
 }
 

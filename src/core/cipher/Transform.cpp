@@ -106,6 +106,7 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     , dest_(std::move(other.dest_))
     , read_(other.read_)
     , replaces_(other.replaces_)
+    , written_(other.written_)
     , bytes_(other.bytes_)
     , committed_(other.committed_)
 {
@@ -122,6 +123,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
         dest_ = std::move(other.dest_);
         read_ = other.read_;
         replaces_ = other.replaces_;
+        written_ = other.written_;
         bytes_ = other.bytes_;
         committed_ = other.committed_;
         other.temp_.assign({});
@@ -148,6 +150,10 @@ void PendingFile::commit()
 {
     if (committed_)
         return;
+    struct stat st;
+    if (::fstat(temp_.handle(), &st) != 0)
+        throwErrno(errno);
+    written_ = FileIdentity::of(st);
     if (replaces_) {
         replacePlanned();
     } else if (::renameat2(AT_FDCWD, temp_.name().c_str(), AT_FDCWD, dest_.c_str(), RENAME_NOREPLACE) != 0) {
@@ -232,6 +238,15 @@ void PendingFile::removeSource()
 void PendingFile::keepSource() noexcept
 {
     source_.closeQuietly();
+}
+
+bool PendingFile::withdraw() noexcept
+{
+    source_.closeQuietly();
+    struct stat st;
+    if (!committed_ || replaces_ || ::lstat(dest_.c_str(), &st) != 0 || !FileIdentity::of(st).sameFile(written_))
+        return false;
+    return ::unlink(dest_.c_str()) == 0;
 }
 
 PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const TransformOptions& options,

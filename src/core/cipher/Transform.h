@@ -47,6 +47,8 @@ public:
     const std::string& dest() const noexcept { return dest_; }
     std::uint64_t bytes() const noexcept { return bytes_; }
 
+    // Makes the temporary's data durable (fdatasync).
+    void sync() { temp_.sync(); }
     // Puts the temporary in place. A destination that appeared after planning is never
     // replaced (code 183), a planned one only while it is still the file planned.
     void commit();
@@ -55,6 +57,10 @@ public:
     void removeSource();
     // Lets go of the source, which stays.
     void keepSource() noexcept;
+    // Takes a committed counterpart away again while its name is still the file put there, so
+    // the item is as it was before the run; false when it cannot be (it replaced a planned
+    // file, or is no longer ours). The source stays.
+    bool withdraw() noexcept;
     void discard() noexcept;
 
 private:
@@ -67,6 +73,7 @@ private:
     std::string dest_;
     FileIdentity read_{};                  // the source as it was read
     std::optional<FileIdentity> replaces_; // the destination planned to be replaced
+    FileIdentity written_{};               // the temporary, which commit puts in place
     std::uint64_t bytes_ = 0;
     bool committed_ = false;
 };
