@@ -14,9 +14,10 @@
 
 namespace morvel {
 
-// Block size of the streaming loop: large enough for few system calls, small enough to
-// stay in the CPU caches (measured by the benchmark). A multiple of 4, the key period.
-inline constexpr std::size_t kTransformBlock = 256 * 1024;
+// Block size of the streaming loop, a multiple of 4 (the key period). Measured by the
+// benchmark (--tune block): few system calls, and writes whose page-cache pages come quickly;
+// 256 KiB and more were slower to write.
+inline constexpr std::size_t kTransformBlock = 128 * 1024;
 
 // What a transform reports while it works and asks whether to stop.
 class TransformObserver {
