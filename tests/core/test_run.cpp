@@ -225,31 +225,42 @@ struct FaultAt : RunObserver {
 
 TEST_F(RunFaults, AFlushThatFailsStopsTheRunWithNothingLost)
 {
-    // The disk fails the first flush after item b starts. A file made durable on its own (or
-    // written back behind the transform) fails at b; a batch that b shares with a fails whole.
+    // a, sub/b and c; the disk fails one flush of b's temporary or of b's folder. A file made
+    // durable on its own (or written back behind its transform) fails at b; a batch that b
+    // shares with a and c fails whole, and whatever of it was put in place goes again.
+    ::mkdir((dir / "sub").c_str(), 0755);
+    const std::string tempOfB = "/.b.zak.morvel-tmp.";
     const struct {
         const char* how;
+        std::string flushOf;
+        int skip;
         std::size_t failed;
-    } cases[] = {{"alone", 1}, {"write-behind", 1}, {"fdatasync each", 0}, {"syncfs", 0}};
-    const std::vector<std::string> names = {"a", "b", "c"};
+    } cases[] = {
+        {"alone", tempOfB, 0, 1},        // b's fdatasync
+        {"write-behind", tempOfB, 0, 1}, // a window of b waited for
+        {"fdatasync each", tempOfB, 0, 0}, {"syncfs", dir.path(), 0, 0},
+        {"alone", "/sub", 1, 1},  // the fsync of b's folder, after b's fdatasync
+        {"syncfs", "/sub", 0, 0}, // the fsync of b's folder, after a and c were put in place
+    };
+    const std::vector<RunItem> planned = {
+        {dir / "a", dir / "a.zak", {}}, {dir / "sub/b", dir / "sub/b.zak", {}}, {dir / "c", dir / "c.zak", {}}};
     const std::string big = randomBytes(3 * kTransformBlock, 3);
     for (const auto& c : cases) {
         writeFile(dir / "a", "small a");
-        writeFile(dir / "b", big);
+        writeFile(dir / "sub/b", big);
         writeFile(dir / "c", "small c");
-        FaultAt observer;
-        observer.at = 1;
-        observer.fault = [] { faults::failNextFlush(ENOSPC); };
-        const RunResult r =
-            runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), durability(c.how), &observer);
+        faults::failFlushOf(c.flushOf, ENOSPC, c.skip);
+        const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), durability(c.how));
         faults::clear();
-        EXPECT_EQ(test::errorText(r.error), "Disk full") << c.how;
-        EXPECT_EQ(r.failedIndex, c.failed) << c.how;
-        EXPECT_EQ(r.done, c.failed) << c.how;
-        EXPECT_FALSE(r.bothKept) << c.how;
-        EXPECT_EQ(listDir(dir.path()), leftAfter(names, c.failed)) << c.how;
-        EXPECT_TRUE(readFile(dir / "b") == big) << c.how;
-        for (const auto& n : listDir(dir.path()))
+        const std::string what = std::string(c.how) + ", flush of " + c.flushOf;
+        EXPECT_EQ(test::errorText(r.error), "Disk full") << what;
+        EXPECT_EQ(r.failedIndex, c.failed) << what;
+        EXPECT_EQ(r.done, c.failed) << what;
+        EXPECT_FALSE(r.bothKept) << what;
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{c.failed > 0 ? "a.zak" : "a", "c", "sub"})) << what;
+        EXPECT_EQ(listDir(dir / "sub"), std::vector<std::string>{"b"}) << what;
+        EXPECT_TRUE(readFile(dir / "sub/b") == big) << what;
+        for (const char* n : {"a", "a.zak", "c", "sub/b"})
             ::unlink((dir / n).c_str());
     }
 }
@@ -333,4 +344,33 @@ TEST_F(RunFaults, TheObserverHearsOnlyFromTheCallingThread)
     EXPECT_FALSE(r.error) << test::errorText(r.error);
     EXPECT_EQ(observer.seen, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(listDir(dir.path()), leftAfter(names, names.size()));
+}
+
+TEST_F(RunFaults, ACounterpartThatCannotBePutInPlaceStopsTheRunThere)
+{
+    // Another program makes d.zak once the run has started; counterparts are put in place on
+    // the second thread, with d in the middle of a batch or in one of its own.
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
+            for (const auto& n : names)
+                writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
+            FaultAt observer;
+            observer.fault = [&] { writeFile(dir / "d.zak", "another program's"); };
+            RunOptions o = durability(how);
+            o.batchFiles = batch;
+            const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), o, &observer);
+            const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
+            EXPECT_EQ(r.failedIndex, 3u) << what;
+            EXPECT_EQ(r.done, 3u) << what;
+            EXPECT_FALSE(r.bothKept) << what;
+            EXPECT_NE(test::errorText(r.error).find("pojawił się"), std::string::npos) << what;
+            EXPECT_EQ(listDir(dir.path()),
+                      (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d", "d.zak", "e", "f"}))
+                << what;
+            EXPECT_EQ(readFile(dir / "d.zak"), "another program's") << what;
+            for (const auto& n : listDir(dir.path()))
+                ::unlink((dir / n).c_str());
+        }
+    }
 }

@@ -203,7 +203,7 @@ TEST_F(TransformTest, AFailureInsideTheWriteBehindLeavesTheSourceAndNoTemporary)
         if (c.writeFailsAfter >= 0)
             faults::failWritesAfter(c.writeFailsAfter, ENOSPC);
         if (c.flushFails)
-            faults::failNextFlush(ENOSPC);
+            faults::failFlushOf("/.dst.morvel-tmp.", ENOSPC);
         EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "dst", Key("pw"), options); }), 101) << c.what;
         faults::clear();
         EXPECT_TRUE(readFile(dir / "src") == plain) << c.what;

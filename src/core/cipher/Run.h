@@ -19,11 +19,11 @@ struct RunOptions {
     std::uint64_t writeBehind = kWriteBehindWindow; // see TransformOptions
     std::size_t batchFiles = 1000;
     std::uint64_t batchBytes = 256ull << 20;
-    // A file at least this large is made durable with an fdatasync of its own, and never waits
-    // for other programs' data; smaller ones share a syncfs per batch (measured by the benchmark).
-    std::uint64_t syncAloneFrom = 8ull << 20;
-    // A batch with at least this many files is made durable with one syncfs per file system,
-    // fewer with an fdatasync each.
+    // A file at least this large is made durable on its own, with its fdatasync right after its
+    // transform; smaller ones are made durable together, once per batch (measured by the benchmark).
+    std::uint64_t syncAloneFrom = 64ull << 20;
+    // A batch with at least this many small files (under kWriteBehindRest) is made durable with
+    // one syncfs per file system; otherwise every file of it gets an fdatasync.
     std::size_t syncfsFrom = 16;
 };
 

@@ -266,7 +266,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         static_cast<std::uint8_t*>(std::aligned_alloc(4096, kTransformBlock)));
     if (!buffer)
         throw std::bad_alloc();
-    WriteBehind writeBehind(pending.temp_.handle(), options.writeBehind);
+    WriteBehind writeBehind(pending.temp_, options.writeBehind);
     std::uint64_t offset = 0;
     for (;;) {
         if (observer && observer->cancelRequested())
@@ -294,6 +294,8 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     pending.bytes_ = offset;
     if (options.syncNow)
         pending.temp_.sync();
+    else
+        writeBehind.finish(offset);
     return pending;
 }
 

@@ -10,10 +10,12 @@ namespace {
 
 std::atomic<std::int64_t> gWriteBudget{-1};
 std::atomic<int> gWriteErr{ENOSPC};
-std::mutex gRemoveMutex; // a run deletes sources on a thread of its own
+std::mutex gMutex; // a run completes its files on a thread of its own
 std::string gRemoveFault;
 int gRemoveErr = 0;
-std::atomic<int> gFlushErr{0};
+std::string gFlushFault;
+int gFlushErr = 0;
+int gFlushSkip = 0;
 
 } // namespace
 
@@ -25,22 +27,25 @@ void failWritesAfter(std::int64_t bytes, int err)
 
 void failRemoveOf(const std::string& suffix, int err)
 {
-    const std::lock_guard lock(gRemoveMutex);
+    const std::lock_guard lock(gMutex);
     gRemoveFault = suffix;
     gRemoveErr = err;
 }
 
-void failNextFlush(int err)
+void failFlushOf(const std::string& part, int err, int skip)
 {
+    const std::lock_guard lock(gMutex);
+    gFlushFault = part;
     gFlushErr = err;
+    gFlushSkip = skip;
 }
 
 void clear()
 {
     gWriteBudget = -1;
-    gFlushErr = 0;
-    const std::lock_guard lock(gRemoveMutex);
+    const std::lock_guard lock(gMutex);
     gRemoveFault.clear();
+    gFlushFault.clear();
 }
 
 int clipWrite(std::size_t& chunk) noexcept
@@ -62,7 +67,7 @@ void wrote(std::size_t bytes) noexcept
 
 int removeFault(const std::string& path)
 {
-    const std::lock_guard lock(gRemoveMutex);
+    const std::lock_guard lock(gMutex);
     if (gRemoveFault.empty() || path.size() < gRemoveFault.size() ||
         path.compare(path.size() - gRemoveFault.size(), gRemoveFault.size(), gRemoveFault) != 0)
         return 0;
@@ -70,9 +75,15 @@ int removeFault(const std::string& path)
     return gRemoveErr;
 }
 
-int flushFault() noexcept
+int flushFault(const std::string& path)
 {
-    return gFlushErr.exchange(0);
+    const std::lock_guard lock(gMutex);
+    if (gFlushFault.empty() || path.find(gFlushFault) == std::string::npos)
+        return 0;
+    if (gFlushSkip-- > 0)
+        return 0;
+    gFlushFault.clear();
+    return gFlushErr;
 }
 
 } // namespace morvel::faults

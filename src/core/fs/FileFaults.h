@@ -12,9 +12,10 @@ namespace morvel::faults {
 void failWritesAfter(std::int64_t bytes, int err);
 // The next removeFile of a path ending in `suffix` fails with errno `err`.
 void failRemoveOf(const std::string& suffix, int err);
-// The next flush to the disk (a write-behind wait, fdatasync or syncfs) fails with errno `err`,
-// as a disk that fails or fills up while the page cache writes back reports it.
-void failNextFlush(int err);
+// A flush to the disk (a write-behind wait, fdatasync, syncfs or a folder's fsync) of a file or
+// folder whose path contains `part` fails with errno `err`, after `skip` such flushes have
+// succeeded: a disk that fails or fills up while the page cache writes back reports it so.
+void failFlushOf(const std::string& part, int err, int skip = 0);
 void clear();
 
 } // namespace morvel::faults
@@ -28,7 +29,7 @@ int clipWrite(std::size_t& chunk) noexcept;
 void wrote(std::size_t bytes) noexcept;
 // The errno that removing `path` is to fail with, or 0. Safe from any thread.
 int removeFault(const std::string& path);
-// The errno that this flush is to fail with, or 0.
-int flushFault() noexcept;
+// The errno that flushing `path` is to fail with, or 0. Safe from any thread.
+int flushFault(const std::string& path);
 
 } // namespace morvel::faults

@@ -30,7 +30,7 @@ void WriteBehind::wrote(std::uint64_t end)
 {
     if (window_ == 0 || end - started_ < window_)
         return;
-    if (const int err = syncRange(fd_, started_, end, SYNC_FILE_RANGE_WRITE)) {
+    if (const int err = syncRange(file_.handle(), started_, end, SYNC_FILE_RANGE_WRITE)) {
         if (!unsupported(err))
             throwErrno(err);
         window_ = 0;
@@ -39,14 +39,23 @@ void WriteBehind::wrote(std::uint64_t end)
     if (waited_ < started_) {
         // The kernel hands a write-back error to one waiter only: once seen here, fdatasync
         // would report success, so it has to end the transform now.
-        int err = faults::flushFault();
+        int err = faults::flushFault(file_.name());
         if (err == 0)
-            err = syncRange(fd_, waited_, started_,
+            err = syncRange(file_.handle(), waited_, started_,
                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         if (err != 0)
             throwErrno(err);
         waited_ = started_;
     }
+    started_ = end;
+}
+
+void WriteBehind::finish(std::uint64_t end)
+{
+    if (window_ == 0 || end - started_ < kWriteBehindRest)
+        return;
+    if (const int err = syncRange(file_.handle(), started_, end, SYNC_FILE_RANGE_WRITE); err != 0 && !unsupported(err))
+        throwErrno(err);
     started_ = end;
 }
 
