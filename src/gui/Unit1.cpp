@@ -681,6 +681,9 @@ void TForm1::mnuFAQClick(QObject* /*Sender*/)
 
 void TForm1::mnuAutorClick(QObject* /*Sender*/)
 {
-    dialogs().message(this, QStringLiteral("     ") + settings::authorName() + QStringLiteral("     \r\n") +
-                                settings::authorWebAddress());
+    // Without an address the name stands alone, never a made-up one.
+    QString text = QStringLiteral("     ") + settings::authorName() + QStringLiteral("     ");
+    if (const QString address = settings::authorWebAddress(); !address.isEmpty())
+        text += QStringLiteral("\r\n") + address;
+    dialogs().message(this, text);
 }
