@@ -480,7 +480,10 @@ void TForm1::runList(Direction direction)
     try {
         const Key key(passwordBytes(Edit1->text()));
         const std::vector<RunItem> items = field_->plan(direction);
-        result = runWithProgress(this, items, key, RunOptions{}, [this, &items](std::size_t i) {
+        // The progress window names each file as the user added it, not as the field shows it.
+        const RunDescription shown{runTitle(direction),
+                                   [this](std::size_t i) { return displayName(field_->at(static_cast<int>(i)).path); }};
+        result = runWithProgress(this, shown, items, key, RunOptions{}, [this, &items](std::size_t i) {
             selectFieldRow(static_cast<int>(i));
             setLabelPath(Label2, items[i].source);
             setLabelPath(Label3, items[i].dest);
@@ -493,8 +496,10 @@ void TForm1::runList(Direction direction)
     if (result.error) {
         // A batch may have started later entries; the failed one is the one to show.
         selectFieldRow(static_cast<int>(result.failedIndex));
-        if (result.cancelled())
+        if (result.cancelled()) {
+            dialogs().message(this, cancelledRunMessage(direction, result.done, field_->size()));
             return;
+        }
         std::rethrow_exception(result.error);
     }
 
