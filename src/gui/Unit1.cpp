@@ -14,6 +14,7 @@
 #include "gui/KeyPreview.h"
 #include "gui/RunWithProgress.h"
 #include "gui/Settings.h"
+#include "gui/WindowStyle.h"
 #include "gui/help.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -48,24 +48,15 @@ const QColor kRed(255, 0, 0);
 constexpr int kSwShow = 5;
 const char* const kPathProperty = "morvelPath";
 
-// The password box masks with "x" whatever the desktop's style prefers.
-class PasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
-            return 'x';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
+// The colour of an enabled control's text; a disabled one keeps the window's grey.
 void setTextColor(QWidget* w, const QColor& color)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    p.setColor(QPalette::ButtonText, color);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, color);
+        p.setColor(group, QPalette::Text, color);
+        p.setColor(group, QPalette::ButtonText, color);
+    }
     w->setPalette(p);
 }
 
@@ -128,7 +119,9 @@ TForm1::TForm1(QWidget* parent)
     setWindowTitle(QStringLiteral("\"Morvel\"  wer. 1.3"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setBackground(this, kSilver);
+    // Colours of its own in every role, so no desktop theme mixes its own into them.
+    setPalette(windowPalette());
+    setAutoFillBackground(true);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -150,6 +143,7 @@ TForm1::TForm1(QWidget* parent)
     buildGroupBox();
     buildMenu();
     connectHandlers();
+    applyWindowStyle(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Key preview: the window sees every key of its controls first.
     new KeyPreview(this, [this](QObject* target, QKeyEvent* key) {
@@ -265,8 +259,6 @@ void TForm1::buildGroupBox()
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(200, 45, 121, 24);
-    Edit1->setStyle(new PasswordStyle);
-    Edit1->style()->setParent(Edit1);
     setTextColor(Edit1, Qt::black);
     Edit1->setText(settings::defaultPassword());
 
