@@ -104,6 +104,18 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+// What a screen reader calls the control a label describes: the label's words, without the
+// colon or the arrow that point at the control.
+QString describedBy(const QLabel* label)
+{
+    QString text = label->text();
+    text.remove(QStringLiteral("==>>"));
+    text = text.simplified();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
 // A static text is 125 × 20, or wider when the desktop's font needs it: never cut off.
 void fitStaticText(QLabel* text)
 {
@@ -407,6 +419,24 @@ void TForm1::FormCreate(QObject* /*Sender*/)
     Label3->hide();
     bitSzyfruj->setEnabled(false);
     bitRozszyfruj->setEnabled(false);
+    describeControls();
+}
+
+void TForm1::describeControls()
+{
+    // Screen readers name each control by the label that describes it and read its hint as
+    // its description. The file list is described by the directory it shows.
+    FileLb->setAccessibleName(describedBy(StaticText1) + QStringLiteral(": ") + Label1->text());
+    ListBox->setAccessibleName(describedBy(StaticText2));
+    ListBox->setAccessibleDescription(ListBox->toolTip());
+    Label7->setBuddy(Edit1);
+    Edit1->setAccessibleName(describedBy(Label7));
+    for (QRadioButton* r : {RadioButton1, RadioButton2}) {
+        r->setAccessibleName(r->text().trimmed());
+        r->setAccessibleDescription(describedBy(Label8));
+    }
+    for (QPushButton* b : {BitWymazuj, BitDodaj, BitWycofaj, bitSzyfruj, bitRozszyfruj})
+        b->setAccessibleDescription(b->toolTip());
 }
 
 void TForm1::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*Shift*/)
@@ -512,6 +542,7 @@ void TForm1::mnuDirectoryClick(QObject* /*Sender*/)
     FileLb->setDirectory(nameBytes(FolderBrowse1->Directory));
     // Linux has no short names: the label shows the directory as the system spells it.
     setLabelPath(Label1, FileLb->directory());
+    describeControls();
     FileLb->refresh();
 }
 
