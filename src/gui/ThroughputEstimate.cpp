@@ -22,7 +22,7 @@ std::optional<double> ThroughputEstimate::bytesPerSecond() const
     const Sample& first = samples_.front();
     const Sample& last = samples_.back();
     const double span = last.seconds - first.seconds;
-    if (span < 1.0 || last.bytes < first.bytes)
+    if (span < 0.5 || last.bytes < first.bytes)
         return std::nullopt;
     return static_cast<double>(last.bytes - first.bytes) / span;
 }

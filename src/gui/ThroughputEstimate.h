@@ -17,7 +17,7 @@ public:
     // The bytes done `seconds` after the run started; samples come in time order.
     void sample(double seconds, std::uint64_t bytesDone);
 
-    // Bytes per second over the window; nothing until the samples span a second.
+    // Bytes per second over the window; nothing until the samples span half a second.
     std::optional<double> bytesPerSecond() const;
     // Seconds until `bytesTotal` are done at that rate; nothing while the rate is unknown or 0.
     std::optional<double> secondsLeft(std::uint64_t bytesTotal) const;

@@ -36,12 +36,12 @@ TEST(SettingsValue, IsReadWholeAsTheUserWroteIt)
         EXPECT_EQ(settings::iniValue(QByteArray(c.file), QStringLiteral("DefaultPassword")), c.value) << c.file;
 }
 
-TEST(ThroughputEstimate, KnowsNothingBeforeASecondOfSamples)
+TEST(ThroughputEstimate, KnowsNothingBeforeHalfASecondOfSamples)
 {
     ThroughputEstimate estimate;
     EXPECT_FALSE(estimate.secondsLeft(100));
     estimate.sample(0.0, 0);
-    estimate.sample(0.5, 50);
+    estimate.sample(0.4, 40);
     EXPECT_FALSE(estimate.bytesPerSecond());
     estimate.sample(1.0, 100);
     EXPECT_DOUBLE_EQ(*estimate.bytesPerSecond(), 100.0);
