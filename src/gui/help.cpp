@@ -3,6 +3,7 @@
 #include "core/fs/DataFiles.h"
 #include "gui/ErrorGuard.h"
 #include "gui/KeyPreview.h"
+#include "gui/WindowStyle.h"
 #include "rtf/RtfReader.h"
 
 #include <QApplication>
@@ -72,6 +73,9 @@ TFhelp::TFhelp(QWidget* owner)
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The help text is written on white paper in dark colours: a dark desktop theme behind it
+    // would leave its navy headings unreadable.
+    RichEdit1->setPalette(morvel::windowPalette());
     RichEdit1->setPlainText(builtInLines());
     // The viewer takes the keys (arrows, Page Down, Ctrl+Home) from the moment the window shows.
     RichEdit1->setFocusPolicy(Qt::StrongFocus);
