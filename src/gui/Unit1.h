@@ -118,6 +118,7 @@ private:
     void selectFieldRow(int row);
     void UpdateCipherButtons();
     void refreshFromLabel1();
+    void describeControls();
     static void setLabelPath(QLabel* label, const std::string& path);
 
     morvel::EncryptionField* field_;
