@@ -54,8 +54,7 @@ private:
 } // namespace
 
 RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
-                          const RunOptions& options,
-                          const std::function<void(std::size_t)>& fileStarted)
+                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
 {
     const std::vector<PlannedFile>& items = plan.files;
     if (plan.refused() || items.empty())

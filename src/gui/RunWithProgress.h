@@ -25,8 +25,7 @@ struct RunDescription {
 // thread with the item being worked on, a few times a second, and once more at the end
 // with the last item begun. No input reaches the window meanwhile.
 RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
-                          const RunOptions& options,
-                          const std::function<void(std::size_t)>& fileStarted);
+                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted);
 
 // The progress window's title: "Szyfrowanie…" or "Rozszyfrowywanie…".
 QString runTitle(Direction direction);
