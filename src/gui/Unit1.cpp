@@ -9,7 +9,9 @@
 #include "gui/EncryptionField.h"
 #include "gui/ErrorGuard.h"
 #include "gui/FBrowse.h"
+#include "gui/FileDrop.h"
 #include "gui/FileList.h"
+#include "gui/IncomingFiles.h"
 #include "gui/KeyPreview.h"
 #include "gui/RunWithProgress.h"
 #include "gui/Settings.h"
@@ -169,6 +171,8 @@ TForm1::TForm1(QWidget* parent)
     });
     FileLb->viewport()->installEventFilter(this);
     ListBox->viewport()->installEventFilter(this);
+    // Files dropped from a file manager join the field.
+    new FileDrop(ListBox, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
     FormCreate(this);
 }
 
@@ -723,4 +727,50 @@ void TForm1::mnuAutorClick(QObject* /*Sender*/)
     if (const QString address = settings::authorWebAddress(); !address.isEmpty())
         text += QStringLiteral("\r\n") + address;
     dialogs().message(this, text);
+}
+
+// ---- files from outside the window: the command line, drops ----
+
+void TForm1::addFiles(const std::vector<std::string>& paths, bool followFirst)
+{
+    if (paths.empty())
+        return;
+    for (const std::string& path : paths) {
+        const EncryptionField::Added added = field_->add(path);
+        if (!added.isNew)
+            selectFieldRow(added.row);
+    }
+    UpdateCipherButtons();
+    if (followFirst) {
+        // The entries stay even when the folder cannot be listed.
+        const std::string folder = dirName(paths.front());
+        FolderBrowse1->Directory = displayName(folder);
+        FileLb->setDirectory(folder);
+        setLabelPath(Label1, FileLb->directory());
+        FileLb->refresh();
+    }
+}
+
+void TForm1::openFiles(const IncomingFiles& files)
+{
+    guarded(this, [&] { addFiles(files.paths, true); });
+    showRefusalsLater(files);
+}
+
+void TForm1::filesDropped(const std::vector<std::string>& paths)
+{
+    // Dropped URLs are absolute paths; the working directory stays.
+    const IncomingFiles files = sortIncoming(paths, std::string());
+    guarded(this, [&] { addFiles(files.paths, false); });
+    showRefusalsLater(files);
+}
+
+void TForm1::showRefusalsLater(const IncomingFiles& files)
+{
+    const QString text = refusalMessage(files.refused);
+    if (text.isEmpty())
+        return;
+    // Not inside the drop, whose source waits for it to end, nor before the window is up.
+    QMetaObject::invokeMethod(
+        this, [this, text] { guarded(this, [&] { dialogs().message(this, text); }); }, Qt::QueuedConnection);
 }
