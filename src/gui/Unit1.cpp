@@ -747,6 +747,7 @@ void TForm1::addFiles(const std::vector<std::string>& paths, bool followFirst)
         FolderBrowse1->Directory = displayName(folder);
         FileLb->setDirectory(folder);
         setLabelPath(Label1, FileLb->directory());
+        describeControls();
         FileLb->refresh();
     }
 }

@@ -123,6 +123,8 @@ TEST_F(FromFileManager, OneNameOnTheCommandLineIsReadyToEncrypt)
     EXPECT_EQ(form->encryptionField()->at(0).path, docs + "/report.txt");
     expectWorkingDirectory(docs);
     EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"other.txt", "report.txt"}));
+    EXPECT_EQ(form->FileLb->accessibleName(), QStringLiteral("Wybrany katalog: ") + QString::fromStdString(docs))
+        << "a screen reader hears the folder now listed";
     EXPECT_TRUE(form->bitSzyfruj->isEnabled());
     EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
     settle();
