@@ -5,6 +5,7 @@
 #   share/morvel/                                  data files such as the help text, found by platform/DataFiles
 #   share/applications/org.morvel.Morvel.desktop   the menu entry
 #   share/metainfo/org.morvel.Morvel.metainfo.xml  for software centres
+#   share/mime/packages/org.morvel.Morvel.xml      the MIME type of ".zak" files, which the menu entry opens
 #   share/icons/hicolor/<n>x<n>/apps/org.morvel.Morvel.png and scalable/apps/org.morvel.Morvel.svg
 
 # The help-file lookup goes from the program's folder to ../share/morvel; other folders would break it.
@@ -16,6 +17,8 @@ endif()
 set(MORVEL_APP_ID org.morvel.Morvel) # also in src/Application.cpp (desktop file name)
 install(FILES ${PROJECT_SOURCE_DIR}/res/${MORVEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/res/${MORVEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/res/${MORVEL_APP_ID}.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${MORVEL_APP_ID}.xml)
 foreach(size 16 24 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/res/morvel-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${MORVEL_APP_ID}.png)
@@ -50,5 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://morvel.example.org")
 # Depends comes from the libraries the binaries link (dpkg-shlibdeps, package dpkg-dev); Qt's X11 platform
 # plugin is in libqt6gui6, which that brings. The rest makes the program nicer but is not needed to run it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# No maintainer scripts: the dpkg triggers of shared-mime-info (on /usr/share/mime/packages) and of
+# desktop-file-utils (on /usr/share/applications), present on every desktop, rebuild the MIME and desktop
+# databases when the package is installed or removed, and so "Open with Morvel" appears and goes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland, xdg-utils")
 include(CPack)

@@ -4,8 +4,14 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace morvel {
 
@@ -27,6 +33,44 @@ QStringList qtNameFilters(const QString& filter)
 
 namespace {
 
+// Qt's own file dialog opens too narrow for its detail columns ("19,…KiB"). Each time it has
+// read a folder, every column gets at least the width its texts need (the name column at most
+// 400 pixels) and the dialog grows until they all show; where the screen is too narrow for
+// that, the name column gives up the difference (down to 120 pixels).
+void fitColumnsOnLoad(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return; // a dialog of the desktop's own
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, view] {
+        QHeaderView* header = view->header();
+        const QAbstractItemView* asView = view; // sizeHintForColumn is public there
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            int needed = std::max(asView->sizeHintForColumn(c), header->sectionSizeHint(c));
+            if (c == 0)
+                needed = std::min(needed, 400);
+            if (header->sectionSize(c) < needed)
+                header->resizeSection(c, needed);
+            total += header->sectionSize(c);
+        }
+        const int missing = total - view->viewport()->width();
+        if (missing <= 0)
+            return;
+        int width = dialog.width() + missing;
+        if (const QScreen* screen = dialog.screen())
+            width = std::min(width, screen->availableGeometry().width());
+        width = std::max(width, dialog.width());
+        const int still = missing - (width - dialog.width());
+        if (still > 0 && !header->isSectionHidden(0))
+            header->resizeSection(0, std::max(120, header->sectionSize(0) - still));
+        dialog.resize(width, dialog.height());
+    });
+}
+
 std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
@@ -43,6 +87,7 @@ std::optional<QString> runFileDialog(QWidget* parent, FileDialogState& state, QF
         dialog.selectNameFilter(filters[state.filterIndex]);
     // Patterns match without regard to case; hidden and system files are listed too.
     dialog.setFilter((dialog.filter() | QDir::Hidden | QDir::System) & ~QDir::CaseSensitive);
+    fitColumnsOnLoad(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     // The dialog reports the filter as it shows it, without the hidden pattern part.

@@ -7,10 +7,16 @@
 #include "core/fs/Paths.h"
 #include "core/text/Collation.h"
 #include "core/text/Names.h"
+#include "gui/InputBlocker.h"
 
+#include <QFile>
+#include <QFileSystemWatcher>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <set>
 
 namespace morvel {
 namespace {
@@ -44,12 +50,64 @@ FileList::FileList(QWidget* parent)
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::IgnoreAction);
     setUniformItemSizes(true);
+    watcher_ = new QFileSystemWatcher(this);
+    // A burst of changes (a program writing many files) costs one reading.
+    followSoon_ = new QTimer(this);
+    followSoon_->setSingleShot(true);
+    followSoon_->setInterval(150);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, followSoon_, qOverload<>(&QTimer::start));
+    connect(followSoon_, &QTimer::timeout, this, &FileList::follow);
     try {
         directory_ = currentDir();
         fill(listFiles(directory_));
     } catch (const Error&) {
         // an unreadable starting directory shows an empty list
     }
+    watchDirectory();
+}
+
+void FileList::watchDirectory()
+{
+    const QString dir = QFile::decodeName(QByteArray::fromStdString(directory_));
+    const QStringList watched = watcher_->directories();
+    if (watched.size() == 1 && watched.constFirst() == dir)
+        return;
+    if (!watched.isEmpty())
+        watcher_->removePaths(watched);
+    if (!directory_.empty())
+        watcher_->addPath(dir);
+}
+
+void FileList::follow()
+{
+    // A run creates and removes files by the hundred; the list catches up once it has ended.
+    if (InputBlocker::active()) {
+        followSoon_->start();
+        return;
+    }
+    std::vector<std::string> names;
+    try {
+        changeDir(directory_); // as every refresh does: the listed directory is the current one
+        names = listFiles(directory_);
+    } catch (const Error&) {
+        return; // gone or unreadable: the next command that needs it says so
+    }
+    const std::string current = itemBytes(currentItem());
+    std::set<std::string> selected;
+    for (const QListWidgetItem* item : selectedItems())
+        selected.insert(itemBytes(item));
+    const int scrolled = verticalScrollBar()->value();
+
+    fill(names);
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* it = item(i);
+        const std::string name = itemBytes(it);
+        if (name == current)
+            setCurrentItem(it, QItemSelectionModel::NoUpdate);
+        if (selected.count(name))
+            it->setSelected(true);
+    }
+    verticalScrollBar()->setValue(scrolled);
 }
 
 void FileList::setDirectory(const std::string& path)
@@ -62,6 +120,7 @@ void FileList::setDirectory(const std::string& path)
         return;
     directory_ = now;
     fill(listFiles(directory_));
+    watchDirectory();
 }
 
 void FileList::refresh()

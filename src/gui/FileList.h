@@ -1,8 +1,12 @@
 // FileList: the left pane's list of the files (never the folders, never a run's temporaries)
-// of the working directory, sorted; listing a directory makes it the process's current directory.
+// of the working directory, sorted; listing a directory makes it the process's current
+// directory. The list follows the directory as other programs add, remove and rename files in it.
 #pragma once
 
 #include <QListWidget>
+
+class QFileSystemWatcher;
+class QTimer;
 
 #include <string>
 #include <vector>
@@ -35,8 +39,14 @@ protected:
 
 private:
     void fill(const std::vector<std::string>& names);
+    // Reads the directory again as a refresh does, keeping the current item, the selection
+    // and the scroll position; a directory that has gone leaves the list as it is.
+    void follow();
+    void watchDirectory();
 
     std::string directory_;
+    QFileSystemWatcher* watcher_;
+    QTimer* followSoon_;
 };
 
 } // namespace morvel

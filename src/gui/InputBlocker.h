@@ -1,4 +1,5 @@
-// InputBlocker: while a run works, the user's input reaches no window but the one allowed.
+// InputBlocker: while a run works, the user's input reaches no window but the one allowed:
+// no click, key, shortcut or menu.
 #pragma once
 
 #include <QObject>
@@ -16,10 +17,15 @@ public:
     // The window (with its children) that still takes input; none when null.
     void allow(QWidget* window) { allowed_ = window; }
 
+    // True while any blocker is installed, that is while a run works.
+    static bool active() noexcept;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isAllowed(const QWidget* widget) const;
+
     QPointer<QWidget> allowed_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace morvel {
@@ -26,6 +27,10 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_)
+        return false;
+    // A menu bar with the focus is in keyboard mode: its keys are its own, and Esc leaves it
+    // there without reaching the window.
+    if (qobject_cast<QMenuBar*>(widget))
         return false;
     return onKey_(watched, static_cast<QKeyEvent*>(event));
 }

@@ -13,7 +13,8 @@ namespace morvel {
 class KeyPreview final : public QObject {
 public:
     // `onKey` gets every key press meant for a widget of `window` while no popup menu is
-    // open; it returns true to keep the key from the control.
+    // open and the menu bar is not in keyboard mode; it returns true to keep the key from
+    // the control.
     using Handler = std::function<bool(QObject* target, QKeyEvent* key)>;
     KeyPreview(QWidget* window, Handler onKey);
     ~KeyPreview() override;

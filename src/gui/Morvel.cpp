@@ -1,18 +1,50 @@
-// Start-up: the application object, the main window and the event loop.
+// Start-up: the application object, the main window, the files named on the command line, and the event loop.
+#include "core/fs/FileSystem.h"
+#include "core/fs/IoError.h"
 #include "gui/Application.h"
+#include "gui/IncomingFiles.h"
 #include "gui/Unit1.h"
 
 #include <QScreen>
 
+#include <string>
+#include <vector>
+
+using namespace morvel;
+
+namespace {
+
+// The folder the program was started in, against which relative names are taken; empty when it is gone.
+std::string startFolder()
+{
+    try {
+        return currentDir();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    TApplication app(argc, argv);
+    // Qt takes its own options (-platform, -style, ...) out of what it is given; it is not given the names
+    // after "--", which stay names whatever they look like.
+    int qtArgc = qtArgumentCount(argc, argv);
+    std::vector<std::string> arguments(argv + qtArgc, argv + argc);
+    TApplication app(qtArgc, argv);
+    if (qtArgc > 1)
+        arguments.insert(arguments.begin(), argv + 1, argv + qtArgc);
+    const IncomingFiles files = filesFromArguments(arguments, startFolder());
+
     Form1 = new TForm1;
     // Centred on the screen when first shown, also where no window manager places it.
     Form1->adjustSize();
     if (const QScreen* screen = Form1->screen())
         Form1->move(screen->availableGeometry().center() - Form1->rect().center());
     Form1->show();
+    if (!arguments.empty())
+        Form1->openFiles(files);
     const int status = app.exec();
     return status;
 }

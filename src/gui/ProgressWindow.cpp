@@ -2,7 +2,6 @@
 
 #include "core/text/Format.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -20,11 +19,11 @@ QString bytesText(std::uint64_t bytes)
 
 } // namespace
 
-ProgressWindow::ProgressWindow(QWidget* parent)
+ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("ProgressWindow"));
-    setWindowTitle(QApplication::applicationName());
+    setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* grid = new QGridLayout(this);
@@ -57,11 +56,11 @@ void ProgressWindow::update(const QString& file, std::size_t index, std::size_t 
     file_->setText(file);
     count_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
     bytes_->setText(QStringLiteral("%1 z %2").arg(bytesText(bytesDone), bytesText(bytesTotal)));
-    const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-    const double rate = seconds > 0.05 ? static_cast<double>(bytesDone) / seconds : 0.0;
-    speed_->setText(rate > 0 ? bytesText(static_cast<std::uint64_t>(rate)) + QStringLiteral("/s") : QString());
-    if (rate > 0 && bytesTotal >= bytesDone)
-        left_->setText(QString::fromStdString(formatDuration(static_cast<double>(bytesTotal - bytesDone) / rate)));
+    estimate_.sample(static_cast<double>(clock_.elapsed()) / 1000.0, bytesDone);
+    const std::optional<double> rate = estimate_.bytesPerSecond();
+    speed_->setText(rate ? bytesText(static_cast<std::uint64_t>(*rate)) + QStringLiteral("/s") : QString());
+    if (const std::optional<double> left = estimate_.secondsLeft(bytesTotal); left && cancel_->isEnabled())
+        left_->setText(QString::fromStdString(formatDuration(*left)));
     bar_->setValue(
         bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
 }

@@ -1,6 +1,8 @@
 // The progress window of a long run: file, count, bytes, speed, time left, and "Anuluj".
 #pragma once
 
+#include "gui/ThroughputEstimate.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -15,7 +17,8 @@ namespace morvel {
 class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit ProgressWindow(QWidget* parent = nullptr);
+    // `title` says what runs: "Szyfrowanie…" or "Rozszyfrowywanie…".
+    explicit ProgressWindow(const QString& title, QWidget* parent = nullptr);
 
     void update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
                 std::uint64_t bytesTotal);
@@ -38,6 +41,7 @@ private:
     QProgressBar* bar_;
     QPushButton* cancel_;
     QElapsedTimer clock_;
+    ThroughputEstimate estimate_;
 };
 
 } // namespace morvel

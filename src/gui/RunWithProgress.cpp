@@ -1,6 +1,5 @@
 #include "gui/RunWithProgress.h"
 
-#include "core/text/Names.h"
 #include "gui/InputBlocker.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
@@ -54,8 +53,8 @@ private:
 
 } // namespace
 
-RunResult runWithProgress(QWidget* window, const RunPlan& plan, const Key& key, const RunOptions& options,
-                          const std::function<void(std::size_t)>& fileStarted)
+RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
+                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
 {
     const std::vector<PlannedFile>& items = plan.files;
     if (plan.refused() || items.empty())
@@ -84,7 +83,7 @@ RunResult runWithProgress(QWidget* window, const RunPlan& plan, const Key& key, 
             fileStarted(i);
         }
         if (progress) {
-            progress->update(displayName(items[std::min(i, items.size() - 1)].source), i, items.size(),
+            progress->update(description.fileName(std::min(i, items.size() - 1)), i, items.size(),
                              shared.bytesDone.load(), shared.bytesTotal.load());
         }
     };
@@ -94,7 +93,7 @@ RunResult runWithProgress(QWidget* window, const RunPlan& plan, const Key& key, 
     QTimer showTimer;
     showTimer.setSingleShot(true);
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
-        progress = new ProgressWindow(window);
+        progress = new ProgressWindow(description.title, window);
         blocker.allow(progress);
         QObject::connect(progress, &ProgressWindow::cancelRequested, &loop, [&] { shared.cancel = true; });
         progress->show();
@@ -113,6 +112,21 @@ RunResult runWithProgress(QWidget* window, const RunPlan& plan, const Key& key, 
     follow();
     delete progress;
     return result;
+}
+
+QString runTitle(Direction direction)
+{
+    return direction == Direction::Encrypt ? QStringLiteral("Szyfrowanie…") : QStringLiteral("Rozszyfrowywanie…");
+}
+
+QString cancelledRunMessage(Direction direction, std::size_t done, std::size_t total)
+{
+    const QString what =
+        direction == Direction::Encrypt ? QStringLiteral("kodowanie") : QStringLiteral("rozkodowywanie");
+    return QStringLiteral("Przerwano %1.\r\nUkończono plików: %2 z %3; pozostałe są bez zmian.")
+        .arg(what)
+        .arg(done)
+        .arg(total);
 }
 
 namespace seams {

@@ -9,10 +9,13 @@
 #include "gui/EncryptionField.h"
 #include "gui/ErrorGuard.h"
 #include "gui/FBrowse.h"
+#include "gui/FileDrop.h"
 #include "gui/FileList.h"
+#include "gui/IncomingFiles.h"
 #include "gui/KeyPreview.h"
 #include "gui/RunWithProgress.h"
 #include "gui/Settings.h"
+#include "gui/WindowStyle.h"
 #include "gui/help.h"
 
 #include <QAction>
@@ -27,7 +30,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -47,24 +49,15 @@ const QColor kRed(255, 0, 0);
 constexpr int kSwShow = 5;
 const char* const kPathProperty = "morvelPath";
 
-// The password box masks with "x" whatever the desktop's style prefers.
-class PasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
-            return 'x';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
+// The colour of an enabled control's text; a disabled one keeps the window's grey.
 void setTextColor(QWidget* w, const QColor& color)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    p.setColor(QPalette::ButtonText, color);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, color);
+        p.setColor(group, QPalette::Text, color);
+        p.setColor(group, QPalette::ButtonText, color);
+    }
     w->setPalette(p);
 }
 
@@ -112,6 +105,18 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+// What a screen reader calls the control a label describes: the label's words, without the
+// colon or the arrow that point at the control.
+QString describedBy(const QLabel* label)
+{
+    QString text = label->text();
+    text.remove(QStringLiteral("==>>"));
+    text = text.simplified();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
 // A static text is 125 × 20, or wider when the desktop's font needs it: never cut off.
 void fitStaticText(QLabel* text)
 {
@@ -127,7 +132,9 @@ TForm1::TForm1(QWidget* parent)
     setWindowTitle(QStringLiteral("\"Morvel\"  wer. 1.3"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setBackground(this, kSilver);
+    // Colours of its own in every role, so no desktop theme mixes its own into them.
+    setPalette(windowPalette());
+    setAutoFillBackground(true);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -149,6 +156,7 @@ TForm1::TForm1(QWidget* parent)
     buildGroupBox();
     buildMenu();
     connectHandlers();
+    applyWindowStyle(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Key preview: the window sees every key of its controls first.
     new KeyPreview(this, [this](QObject* target, QKeyEvent* key) {
@@ -163,6 +171,8 @@ TForm1::TForm1(QWidget* parent)
     });
     FileLb->viewport()->installEventFilter(this);
     ListBox->viewport()->installEventFilter(this);
+    // Files dropped from a file manager join the field.
+    new FileDrop(ListBox, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
     FormCreate(this);
 }
 
@@ -264,8 +274,6 @@ void TForm1::buildGroupBox()
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(200, 45, 121, 24);
-    Edit1->setStyle(new PasswordStyle);
-    Edit1->style()->setParent(Edit1);
     setTextColor(Edit1, Qt::black);
     Edit1->setText(settings::defaultPassword());
 
@@ -414,6 +422,24 @@ void TForm1::FormCreate(QObject* /*Sender*/)
     Label3->hide();
     bitSzyfruj->setEnabled(false);
     bitRozszyfruj->setEnabled(false);
+    describeControls();
+}
+
+void TForm1::describeControls()
+{
+    // Screen readers name each control by the label that describes it and read its hint as
+    // its description. The file list is described by the directory it shows.
+    FileLb->setAccessibleName(describedBy(StaticText1) + QStringLiteral(": ") + Label1->text());
+    ListBox->setAccessibleName(describedBy(StaticText2));
+    ListBox->setAccessibleDescription(ListBox->toolTip());
+    Label7->setBuddy(Edit1);
+    Edit1->setAccessibleName(describedBy(Label7));
+    for (QRadioButton* r : {RadioButton1, RadioButton2}) {
+        r->setAccessibleName(r->text().trimmed());
+        r->setAccessibleDescription(describedBy(Label8));
+    }
+    for (QPushButton* b : {BitWymazuj, BitDodaj, BitWycofaj, bitSzyfruj, bitRozszyfruj})
+        b->setAccessibleDescription(b->toolTip());
 }
 
 void TForm1::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*Shift*/)
@@ -484,7 +510,10 @@ void TForm1::runList(Direction direction)
         PlanOptions planning;
         planning.refuseHardLinks = direction == Direction::Encrypt;
         const RunPlan plan = planRun(items, planning);
-        result = runWithProgress(this, plan, key, RunOptions{}, [this, &items](std::size_t i) {
+        // The progress window names each file as the user added it, not as the field shows it.
+        const RunDescription shown{runTitle(direction),
+                                   [this](std::size_t i) { return displayName(field_->at(static_cast<int>(i)).path); }};
+        result = runWithProgress(this, shown, plan, key, RunOptions{}, [this, &items](std::size_t i) {
             selectFieldRow(static_cast<int>(i));
             setLabelPath(Label2, items[i].source);
             setLabelPath(Label3, items[i].dest);
@@ -497,8 +526,10 @@ void TForm1::runList(Direction direction)
     if (result.error) {
         // A batch may have started later entries; the failed one is the one to show.
         selectFieldRow(static_cast<int>(result.failedIndex));
-        if (result.cancelled())
+        if (result.cancelled()) {
+            dialogs().message(this, cancelledRunMessage(direction, result.done, field_->size()));
             return;
+        }
         // The error, and what it means for the files: which entries are done, which remain.
         try {
             std::rethrow_exception(result.error);
@@ -524,6 +555,7 @@ void TForm1::mnuDirectoryClick(QObject* /*Sender*/)
     FileLb->setDirectory(nameBytes(FolderBrowse1->Directory));
     // Linux has no short names: the label shows the directory as the system spells it.
     setLabelPath(Label1, FileLb->directory());
+    describeControls();
     FileLb->refresh();
 }
 
@@ -690,6 +722,56 @@ void TForm1::mnuFAQClick(QObject* /*Sender*/)
 
 void TForm1::mnuAutorClick(QObject* /*Sender*/)
 {
-    dialogs().message(this, QStringLiteral("     ") + settings::authorName() + QStringLiteral("     \r\n") +
-                                settings::authorWebAddress());
+    // Without an address the name stands alone, never a made-up one.
+    QString text = QStringLiteral("     ") + settings::authorName() + QStringLiteral("     ");
+    if (const QString address = settings::authorWebAddress(); !address.isEmpty())
+        text += QStringLiteral("\r\n") + address;
+    dialogs().message(this, text);
+}
+
+// ---- files from outside the window: the command line, drops ----
+
+void TForm1::addFiles(const std::vector<std::string>& paths, bool followFirst)
+{
+    if (paths.empty())
+        return;
+    for (const std::string& path : paths) {
+        const EncryptionField::Added added = field_->add(path);
+        if (!added.isNew)
+            selectFieldRow(added.row);
+    }
+    UpdateCipherButtons();
+    if (followFirst) {
+        // The entries stay even when the folder cannot be listed.
+        const std::string folder = dirName(paths.front());
+        FolderBrowse1->Directory = displayName(folder);
+        FileLb->setDirectory(folder);
+        setLabelPath(Label1, FileLb->directory());
+        describeControls();
+        FileLb->refresh();
+    }
+}
+
+void TForm1::openFiles(const IncomingFiles& files)
+{
+    guarded(this, [&] { addFiles(files.paths, true); });
+    showRefusalsLater(files);
+}
+
+void TForm1::filesDropped(const std::vector<std::string>& paths)
+{
+    // Dropped URLs are absolute paths; the working directory stays.
+    const IncomingFiles files = sortIncoming(paths, std::string());
+    guarded(this, [&] { addFiles(files.paths, false); });
+    showRefusalsLater(files);
+}
+
+void TForm1::showRefusalsLater(const IncomingFiles& files)
+{
+    const QString text = refusalMessage(files.refused);
+    if (text.isEmpty())
+        return;
+    // Not inside the drop, whose source waits for it to end, nor before the window is up.
+    QMetaObject::invokeMethod(
+        this, [this, text] { guarded(this, [&] { dialogs().message(this, text); }); }, Qt::QueuedConnection);
 }

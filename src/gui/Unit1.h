@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <string>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -23,6 +24,7 @@ class TFolderBrowse;
 namespace morvel {
 class EncryptionField;
 class FileList;
+struct IncomingFiles;
 } // namespace morvel
 
 class TForm1 : public QMainWindow {
@@ -97,6 +99,14 @@ public:
     void mnuFAQClick(QObject* Sender);
     void mnuAutorClick(QObject* Sender);
 
+    // Files handed over from outside the window: each becomes an entry as a double-click on it in the file
+    // list would make it. With `followFirst`, the first one's folder becomes the working directory, as if
+    // chosen with "Katalog".
+    void addFiles(const std::vector<std::string>& paths, bool followFirst);
+    // The files named on the command line: their entries, the first one's folder, and one message naming the
+    // refused names once the event loop runs.
+    void openFiles(const morvel::IncomingFiles& files);
+
     // The path a label carries (Label1, Label2, Label3), byte for byte.
     static std::string labelPath(const QLabel* label);
 
@@ -118,7 +128,10 @@ private:
     void selectFieldRow(int row);
     void UpdateCipherButtons();
     void refreshFromLabel1();
+    void describeControls();
     static void setLabelPath(QLabel* label, const std::string& path);
+    void filesDropped(const std::vector<std::string>& paths);
+    void showRefusalsLater(const morvel::IncomingFiles& files);
 
     morvel::EncryptionField* field_;
 };

@@ -3,6 +3,7 @@
 #include "core/fs/DataFiles.h"
 #include "gui/ErrorGuard.h"
 #include "gui/KeyPreview.h"
+#include "gui/WindowStyle.h"
 #include "rtf/RtfReader.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -71,7 +73,13 @@ TFhelp::TFhelp(QWidget* owner)
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The help text is written on white paper in dark colours: a dark desktop theme behind it
+    // would leave its navy headings unreadable.
+    RichEdit1->setPalette(morvel::windowPalette());
     RichEdit1->setPlainText(builtInLines());
+    // The viewer takes the keys (arrows, Page Down, Ctrl+Home) from the moment the window shows.
+    RichEdit1->setFocusPolicy(Qt::StrongFocus);
+    RichEdit1->setFocus();
     auto* inner = new QVBoxLayout(Panel1);
     inner->setContentsMargins(4, 4, 4, 4);
     inner->addWidget(RichEdit1);
@@ -119,6 +127,8 @@ void TFhelp::FormShow(QObject* /*Sender*/)
     RichEdit1->setAcceptRichText(true);
     RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
     RichEdit1->setReadOnly(true);
+    // Read-only drops the keyboard from the interaction; the reader moves with the keys.
+    RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     // The paragraph at the selection: first line 25 pt in, the following ones 40 pt, and a
     // small right indent so no line runs into the scroll bar at any width.
@@ -132,7 +142,17 @@ void TFhelp::FormShow(QObject* /*Sender*/)
     if (QFileInfo(path).isFile()) {
         RichEdit1->clear();
         loadFile(path);
+        showFromTop();
     }
+}
+
+void TFhelp::showFromTop()
+{
+    // The viewer's own cursor moved along with the text the load put in, to its end: the
+    // text would open scrolled down to it.
+    RichEdit1->moveCursor(QTextCursor::Start);
+    RichEdit1->verticalScrollBar()->setValue(0);
+    RichEdit1->horizontalScrollBar()->setValue(0);
 }
 
 void TFhelp::loadFile(const QString& path)

@@ -33,6 +33,7 @@ protected:
 
 private:
     void loadFile(const QString& path);
+    void showFromTop();
 };
 
 // The help window while the help command shows it.

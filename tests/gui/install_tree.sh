@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the tree a desktop expects, or (with --validate) runs
-# the desktop's own validators on it. Needs no network and no desktop session.
+# the desktop's own validators on it, and the MIME and desktop databases built from it. Needs no network and no
+# desktop session.
 # Usage: install_tree.sh CMAKE BUILD_DIR SOURCE_DIR DATAFILE_PROBE [--validate]
 set -euo pipefail
 cmake=$1 build=$2 source=$3 probe=$4 mode=${5:-}
@@ -12,24 +13,53 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
+mime_xml="$prefix/share/mime/packages/$id.xml"
+desktop="$prefix/share/applications/$id.desktop"
+# The type the MIME package defines, which the menu entry must name.
+zak_type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mime_xml" 2>/dev/null || true)
+
 if [ "$mode" = --validate ]; then
+    # Every tool is installed by scripts/deps test; a missing one fails rather than skips, so no check is lost.
     missing=()
-    command -v desktop-file-validate >/dev/null || missing+=(desktop-file-utils)
-    command -v appstreamcli >/dev/null || missing+=(appstream)
+    for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream update-mime-database:shared-mime-info \
+        update-desktop-database:desktop-file-utils xdg-mime:xdg-utils mimetype:libfile-mimeinfo-perl; do
+        command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+    done
     if [ ${#missing[@]} -gt 0 ]; then
-        echo "SKIP: validators not installed (Debian packages: ${missing[*]}; scripts/deps test installs them)"
-        exit 77
+        echo "FAIL: validators not installed (Debian packages: ${missing[*]}; scripts/deps test installs them)" >&2
+        exit 1
     fi
-    desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
+    desktop-file-validate "$desktop" || fail "desktop-file-validate"
     appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
     # The whole tree: metainfo, its desktop file and the icons it names, as a software centre would see them.
     appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
+
+    # The MIME type as a desktop sees it once the package's triggers ran: the databases built from the
+    # installed tree only, and a file's type and its program asked the way a desktop's helpers ask.
+    [ -n "$zak_type" ] || fail "no MIME type in share/mime/packages/$id.xml"
+    home="$prefix/home"
+    mkdir -p "$home"
+    in_tree=(env -i PATH="$PATH" HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_DATA_DIRS="$prefix/share"
+        XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$home/.config")
+    "${in_tree[@]}" update-mime-database "$prefix/share/mime" || fail "update-mime-database refuses $id.xml"
+    "${in_tree[@]}" update-desktop-database "$prefix/share/applications" || fail "update-desktop-database"
+    head -c 64 /dev/urandom >"$home/Raport.txt.zak"
+    head -c 64 /dev/urandom >"$home/STARY.ZAK" # written on Windows: the glob ignores case
+    printf 'notatki\n' >"$home/notatki.txt"
+    for f in Raport.txt.zak STARY.ZAK; do
+        got=$(cd "$home" && "${in_tree[@]}" xdg-mime query filetype "$f") || true
+        [ "$got" = "$zak_type" ] || fail "xdg-mime gives $f the type [$got], not $zak_type"
+    done
+    got=$(cd "$home" && "${in_tree[@]}" xdg-mime query filetype notatki.txt) || true
+    [ "$got" != "$zak_type" ] || fail "xdg-mime gives notatki.txt the type $zak_type too"
+    got=$("${in_tree[@]}" xdg-mime query default "$zak_type") || true
+    [ "$got" = "$id.desktop" ] || fail "xdg-mime opens $zak_type with [$got], not $id.desktop"
     exit $((failures > 0))
 fi
 
 # The files, where a desktop looks for them.
 [ -x "$prefix/bin/morvel" ] || fail "bin/morvel is missing or not executable"
-for f in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+for f in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" "share/mime/packages/$id.xml" \
     "share/icons/hicolor/scalable/apps/$id.svg" "share/icons/hicolor/48x48/apps/$id.png"; do
     [ -s "$prefix/$f" ] || fail "$f is missing"
 done
@@ -41,12 +71,20 @@ for png in "$prefix"/share/icons/hicolor/*x*/apps/$id.png; do
     [ "${w}x${h}" = "$folder" ] || fail "$folder icon is ${w}x${h}"
 done
 
-# The menu entry starts the installed program and names an installed icon.
-desktop="$prefix/share/applications/$id.desktop"
+# The menu entry starts the installed program with the files it is given and names an installed icon.
 exec_cmd=$(sed -n 's/^Exec=//p' "$desktop")
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -x "$prefix/bin/${exec_cmd%% *}" ] || fail "Exec=$exec_cmd is not a program in bin"
 [ "$icon" = "$id" ] || fail "Icon=$icon is not $id"
+[ "${exec_cmd#* }" = "%F" ] || fail "Exec=$exec_cmd does not take the files it is given (%F)"
+
+# ".zak" files have a MIME type of their own, with the program's icon, and the menu entry opens them.
+[ -n "$zak_type" ] || fail "share/mime/packages/$id.xml defines no MIME type"
+grep -q '<glob pattern="\*\.zak"/>' "$mime_xml" || fail "the MIME type has no glob *.zak"
+grep -q "<generic-icon name=\"$id\"/>" "$mime_xml" || fail "the MIME type's icon is not $id"
+grep -q '<comment xml:lang="pl">' "$mime_xml" && grep -q '<comment>' "$mime_xml" ||
+    fail "the MIME type lacks a Polish or an English comment"
+grep -qx "MimeType=\(.*;\)\?$zak_type;.*" "$desktop" || fail "the menu entry does not declare $zak_type"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo does not launch $id.desktop"
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -191,8 +192,49 @@ TEST_F(Help, F1FromThePasswordBoxOpensHelp)
 
 TEST_F(Help, TheAuthorMessage)
 {
-    writeSettings(QStringLiteral("[General]\nAuthorName=Jan Kowalski\nAuthorWebAddress=https://example.org/jan\n"));
+    const struct {
+        const char* settings;
+        const char* message;
+    } cases[] = {
+        {"[General]\nAuthorName=Jan Kowalski\nAuthorWebAddress=https://example.org/jan\n",
+         "     Jan Kowalski     \r\nhttps://example.org/jan"},
+        {"[General]\nAuthorName=Kowalski, Jan\n", "     Kowalski, Jan     "}, // no address, no made-up one
+        {"", "     Zespół Morvel     "},
+    };
     createWindow();
-    form->mnuAutor->trigger();
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("     Jan Kowalski     \r\nhttps://example.org/jan")});
+    for (const auto& c : cases) {
+        writeSettings(QString::fromUtf8(c.settings));
+        dialogs.messages.clear();
+        form->mnuAutor->trigger();
+        EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.message)}) << c.settings;
+    }
+}
+
+TEST_F(Help, TheTextOpensAtItsTopAfterEveryLoad)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 1; i <= 200; ++i)
+        rtf += "Akapit " + std::to_string(i) + " pomocy.\\par ";
+    writeFile(helpFile, rtf + "}");
+    createWindow();
+    showHelp([](TFhelp& help) {
+        QScrollBar* bar = help.RichEdit1->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "a text longer than the window";
+        EXPECT_EQ(bar->value(), 0) << "the first line whole, at the top";
+        EXPECT_EQ(help.RichEdit1->textCursor().position(), 0);
+
+        bar->setValue(bar->maximum());
+        help.resize(700, 350); // reloads the file
+        QTRY_COMPARE(bar->value(), 0);
+
+        // The keys move through the text; Ctrl+Home goes back to its top.
+        QApplication::setActiveWindow(&help);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+        EXPECT_EQ(QApplication::focusWidget(), help.RichEdit1) << "the viewer takes the keys";
+        const int margin = static_cast<int>(help.RichEdit1->document()->documentMargin());
+        QTest::keyClick(help.RichEdit1, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_GE(bar->value(), bar->maximum() - margin);
+        QTest::keyClick(help.RichEdit1, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_LE(bar->value(), margin) << "the first line whole again";
+    });
 }

@@ -90,3 +90,16 @@ TEST_F(Password, AnEmptyDefaultLeavesTheBoxEmpty)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(form->Edit1->text(), QString());
 }
+
+TEST_F(Password, TheDefaultIsReadWholeCommasIncluded)
+{
+    writeSettings(QStringLiteral("[General]\nDefaultPassword=ab,cd\n"));
+    writeFile(work / "f", "f");
+    createWindow();
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("ab,cd"));
+    writeSettings(QStringLiteral("[General]\nDefaultPassword=\"  x, y  \"\n"));
+    click(form->BitDodaj);
+    click(form->bitSzyfruj);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("  x, y  ")) << "read anew after the run, spaces kept in quotes";
+}

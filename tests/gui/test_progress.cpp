@@ -2,12 +2,14 @@
 #include "support/WindowFixture.h"
 
 #include "core/cipher/Transform.h"
+#include "core/fs/FileSystem.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -82,7 +84,9 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"})) << "no temporary is left";
     EXPECT_EQ(readFile(work / "big.bin"), big);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "a cancel is not an error";
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Przerwano kodowanie.\r\nUkończono plików: 0 z 1; pozostałe są bez zmian.")})
+        << "the user learns what the cancel left";
     EXPECT_EQ(fieldCount(), 1) << "the Failed state at that entry";
     EXPECT_EQ(fieldCurrentRow(), 0);
     EXPECT_FALSE(form->bitSzyfruj->isEnabled());
@@ -115,6 +119,83 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
     EXPECT_EQ(files.size(), static_cast<std::size_t>(n)) << "no temporary and no half-done pair";
     EXPECT_EQ(fieldCount(), n);
     EXPECT_TRUE(dialogs.errors.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Ukończono plików: %1 z %2;").arg(stopped).arg(n)))
+        << dialogs.messages[0].toStdString();
+    // The file list catches up with what the run did once the run has ended.
+    QTRY_COMPARE(form->FileLb->itemNames(), files);
+}
+
+TEST_F(Progress, TheProgressWindowSaysWhatRunsAndNamesTheFileAsItIs)
+{
+    const struct {
+        const char* file;
+        QPushButton* TForm1::*button;
+        const char* title;
+    } cases[] = {
+        {"Duży plik.bin", &TForm1::bitSzyfruj, "Szyfrowanie…"},
+        {"duży plik.bin.zak", &TForm1::bitRozszyfruj, "Rozszyfrowywanie…"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeFile(dir / c.file, big);
+        changeDir(dir.path());
+        createWindow();
+        click(form->BitDodaj);
+        QString title, file;
+        whenProgressShows([&](ProgressWindow* dialog) {
+            title = dialog->windowTitle();
+            file = dialog->findChild<QLabel*>(QStringLiteral("lblFile"))->text();
+            clickCancel(dialog);
+        });
+        click(form->*c.button);
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        EXPECT_EQ(file, QString::fromUtf8(c.file)) << "the real name, not the field's upper-cased entry";
+        delete form.data();
+        changeDir(work.path());
+    }
+}
+
+TEST_F(Progress, DuringARunNoShortcutMenuOrHelpReactsBeforeTheProgressWindowShows)
+{
+    writeFile(work / "big.bin", big);
+    createWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    click(form->BitDodaj);
+    bool tried = false;
+    int modalsDuringRun = -1;
+    bool menuDuringRun = true;
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        // The run has begun (the hourglass) and its progress window is not up yet.
+        if (!QApplication::overrideCursor() || qobject_cast<ProgressWindow*>(QApplication::activeModalWidget()))
+            return;
+        poll->stop();
+        tried = true;
+        QTest::keyClick(form->FileLb, Qt::Key_F1);
+        QTest::keyClick(form->FileLb, Qt::Key_E, Qt::AltModifier);
+        QTest::mouseClick(form->menuBar(), Qt::LeftButton, {}, form->menuBar()->actionGeometry(form->mnuHelp).center());
+        modalsDuringRun = dialogs.modalCount;
+        menuDuringRun = QApplication::activePopupWidget() != nullptr;
+    });
+    poll->start(5);
+    click(form->bitSzyfruj);
+
+    ASSERT_TRUE(tried);
+    EXPECT_FALSE(menuDuringRun) << "no menu opened";
+    EXPECT_EQ(modalsDuringRun, 0) << "no help window";
+    EXPECT_EQ(dialogs.modalCount, 0);
+    ASSERT_EQ(dialogs.messages.size(), 1) << "the run went on to its end";
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Zakończono kodowanie")));
+
+    // After the run the keys work again (offscreen, no window manager gives the main window
+    // back its activation when the progress window goes).
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    dialogs.onModal = [](QDialog& d) { return d.result(); };
+    QTest::keyClick(form->FileLb, Qt::Key_F1);
+    EXPECT_EQ(dialogs.modalCount, 1);
 }
 
 TEST_F(Progress, EscOrClosingTheProgressWindowCancelsAndNeverClosesTheMainWindow)

@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,4 +174,50 @@ TEST(FileDialogFilters, TheRealDialogRemembersTheConfirmedFilter)
     answer(1);
     dialogs().saveFileName(nullptr, state);
     EXPECT_TRUE(shownFilter.startsWith(QStringLiteral("Pliki tekstowe ( .txt )"))) << shownFilter.toStdString();
+}
+
+TEST(FileDialogFilters, TheRealDialogsOpenWideEnoughForTheirColumns)
+{
+    TempDir dir;
+    writeFile(dir / "raport roczny za rok ubiegły.txt", std::string(20000, 'r'));
+    writeFile(dir / "zwykły.txt", "z");
+    FileDialogState state{QStringLiteral("Dowolne pliki ( *.* )|*.*|Pliki tekstowe ( .txt )|.TXT"), 0};
+    std::vector<std::string> cut;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_TRUE(view);
+        const QAbstractItemView* asView = view;
+        dialog->setDirectory(QString::fromStdString(dir.path()));
+        // Each shown column as wide as its widest text and its title, all within the dialog.
+        auto narrow = [&] {
+            std::vector<std::string> out;
+            for (int c = 0; c < view->header()->count(); ++c) {
+                if (view->header()->isSectionHidden(c))
+                    continue;
+                int needed = std::max(asView->sizeHintForColumn(c), view->header()->sectionSizeHint(c));
+                if (c == 0)
+                    needed = std::min(needed, 120); // names may be cut where the screen is narrow
+                if (view->header()->sectionSize(c) < needed)
+                    out.push_back(view->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+            }
+            int total = 0;
+            for (int c = 0; c < view->header()->count(); ++c)
+                total += view->header()->isSectionHidden(c) ? 0 : view->header()->sectionSize(c);
+            if (total > view->viewport()->width())
+                out.push_back("wider than the dialog");
+            return out;
+        };
+        // The folder is read in the background; then the columns fit.
+        looked = QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2 && narrow().empty(); });
+        EXPECT_EQ(view->model()->rowCount(view->rootIndex()), 2);
+        cut = narrow();
+        dialog->reject();
+    });
+    setDialogs(nullptr);
+    dialogs().openFileName(nullptr, state);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }

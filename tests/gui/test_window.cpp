@@ -169,3 +169,57 @@ TEST_F(MainWindow, SplitterClosesAndReopensTheFileList)
     drag(2000); // the encryption field keeps its 30 pixels
     EXPECT_GE(form->Panel3->width(), 30);
 }
+
+TEST_F(MainWindow, EscLeavesTheMenuThenTheMenuBarAndOnlyThenClosesTheWindow)
+{
+    createWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->FileLb->setFocus();
+    QMenuBar* bar = form->menuBar();
+
+    QTest::keyClick(form->FileLb, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(form->isVisible()) << "the first Esc closes only the menu";
+    // The menu bar is in keyboard mode, its title drawn in the highlight colour.
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(bar->activeAction(), form->mnuEdit);
+    const QImage title = bar->grab(bar->actionGeometry(form->mnuEdit)).toImage();
+    const QColor highlight = bar->palette().color(QPalette::Active, QPalette::Highlight);
+    int highlighted = 0;
+    for (int y = 0; y < title.height(); ++y) {
+        for (int x = 0; x < title.width(); ++x)
+            highlighted += title.pixelColor(x, y) == highlight;
+    }
+    EXPECT_GT(highlighted, title.width() * title.height() / 3) << "the title is drawn highlighted";
+
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(form->isVisible()) << "the second Esc leaves the menu bar";
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), form->FileLb) << "the focus is back where it was";
+
+    QTest::keyClick(form->FileLb, Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
+}
+
+TEST_F(MainWindow, TheFileListFollowsTheFolderKeepingItsCurrentItem)
+{
+    for (const char* n : {"a.txt", "b.txt", "c.txt"})
+        writeFile(work / n, n);
+    createWindow();
+    clickFileItem("b.txt");
+    TempDir elsewhere;
+    changeDir(elsewhere.path());
+
+    writeFile(work / "a0.txt", "made by another program");
+    ::unlink((work / "c.txt").c_str());
+    QTRY_COMPARE(form->FileLb->itemNames(), (std::vector<std::string>{"a.txt", "a0.txt", "b.txt"}));
+    EXPECT_EQ(form->FileLb->currentFilePath(), work / "b.txt") << "the current item, still selected";
+    EXPECT_EQ(form->FileLb->selectedItems().size(), 1);
+    EXPECT_EQ(currentDir(), work.path()) << "every reading makes the listed directory current";
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}

@@ -1,5 +1,6 @@
 #include "core/cipher/RunPlan.h"
 
+#include "core/fs/FileKind.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/IoError.h"
 #include "core/fs/Paths.h"
@@ -22,26 +23,6 @@ struct PlaceKey {
 };
 
 using InodeKey = std::pair<dev_t, ino_t>;
-
-std::string linkTarget(const std::string& path)
-{
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    return n < 0 ? std::string() : std::string(buffer.data(), static_cast<std::size_t>(n));
-}
-
-std::string kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "katalogiem";
-    if (S_ISFIFO(mode))
-        return "potokiem (FIFO)";
-    if (S_ISSOCK(mode))
-        return "gniazdem";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "urządzeniem";
-    return "plikiem specjalnym";
-}
 
 class Planner {
 public:
