@@ -45,6 +45,12 @@ bool isMemoryFileSystem(const std::string& path);
 // The directory of the running program.
 std::string programDir();
 
+// The system's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string loadAverage();
+
+// "256 KiB", "10 MiB", "1 GiB": a whole number of the largest unit that divides the size.
+std::string formatSize(std::uint64_t bytes);
+
 // Fails loudly: the benchmark has no error recovery.
 [[noreturn]] void die(const std::string& what);
 

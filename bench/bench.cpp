@@ -1,5 +1,7 @@
-// The benchmark: the transform side by side with cp and a plain copy loop, the block size,
-// memory against file size, and runs over many files. Not a test: it prints a table.
+// The benchmark: morvel-zak side by side with cp, sync and rm, alternated within one run and
+// given as ratios with their spread; peak memory against file size and file count; with
+// --tune, the measurements behind the write-behind window, the block size and the way files
+// are made durable. Not a test: it prints tables.
 #include "BenchSupport.h"
 #include "core/cipher/Key.h"
 #include "core/cipher/Run.h"
@@ -7,13 +9,15 @@
 
 #include <QString>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -28,18 +32,19 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1ull << 20;
 const char* const kPasswordUtf8 = "żółw";
-const char* const kTransformName = "transformFile (temporary, fdatasync, rename)";
-const char* const kZakName = "morvel-zak encrypt (deletes a fresh copy)";
-const char* const kZakKeepName = "morvel-zak encrypt --keep";
-const char* const kCpFreshName = "cp + fdatasync of a fresh copy";
 
 struct Settings {
     std::uint64_t sizeMiB = 1024;
     std::string dir;
-    bool many = false;
-    int repeat = 3;
+    int repeat = 5;
     std::string zak;
+    bool single = true;
+    bool many = true;
+    std::string tune; // "window", "block", "durability", comma-separated; empty: the targets
+    bool verbose = false;
 };
+
+bool gVerbose = false; // every run's time as it is measured
 
 // One way of doing the job: set up (not timed), the timed work, and clean-up (not timed).
 struct Method {
@@ -47,61 +52,79 @@ struct Method {
     std::function<void()> run;
     std::function<void()> prepare = [] {};
     std::function<void()> cleanup = [] {};
-    double best = std::numeric_limits<double>::infinity();
+    std::vector<double> times = {}; // one per round
 };
 
-// Runs every method `repeat` times, round by round so that a slow moment of the machine
-// hits them all alike. Each run starts with the disk idle: sync() before the clock starts.
-void measure(std::vector<Method>& methods, int repeat)
+// Runs every method once per round, round after round, so that a slow moment of the machine
+// hits them all alike; every other round in reverse order, so no method always follows the
+// same one. Each run starts from the same state: nothing dirty (sync()), and a pause of three
+// seconds, so that a virtual machine that hands freed memory back to its host (free page
+// reporting waits two seconds) has done so before, never during, the run it would slow.
+void measure(const std::vector<Method*>& methods, int repeat)
 {
     for (int round = 0; round < repeat; ++round) {
-        for (Method& m : methods) {
-            m.prepare();
+        std::vector<Method*> order = methods;
+        if (round % 2 == 1)
+            std::reverse(order.begin(), order.end());
+        for (Method* m : order) {
+            m->prepare();
             ::sync();
-            m.best = std::min(m.best, timed(m.run));
-            m.cleanup();
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            m->times.push_back(timed(m->run));
+            if (gVerbose)
+                std::printf("    round %d  %-36s %.3f s\n", round + 1, m->name.c_str(), m->times.back());
+            m->cleanup();
             ::sync();
         }
     }
 }
 
-const Method& find(const std::vector<Method>& methods, const std::string& name)
+double median(std::vector<double> v)
 {
-    for (const Method& m : methods) {
-        if (m.name == name)
-            return m;
-    }
-    die("no method " + name);
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A method whose throughput the others are divided by, and its column's heading.
-struct Reference {
-    std::string method;
-    std::string heading;
+// reference time / our time, round by round: above 1 we are faster.
+std::vector<double> ratios(const Method& reference, const Method& ours)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < ours.times.size() && i < reference.times.size(); ++i)
+        r.push_back(reference.times[i] / ours.times[i]);
+    return r;
+}
+
+struct Comparison {
+    std::string row;
+    const Method* reference;
+    const Method* ours;
+    double target; // 0: none
 };
 
-// Prints the methods with their best time, throughput and throughput relative to the
-// references (above 1: faster than the reference).
-void printTable(const std::vector<Method>& methods, std::uint64_t bytes, const std::vector<Reference>& references)
+void printHeader()
 {
-    std::printf("  %-46s %8s %9s", "", "best s", "MiB/s");
-    for (const Reference& r : references)
-        std::printf(" %14s", r.heading.c_str());
-    std::printf("\n");
-    for (const Method& m : methods) {
-        const double mibs = static_cast<double>(bytes) / static_cast<double>(kMiB) / m.best;
-        std::printf("  %-46s %8.3f %9.1f", m.name.c_str(), m.best, mibs);
-        for (const Reference& r : references) {
-            const double ratio = find(methods, r.method).best / m.best;
-            std::printf(ratio >= 0.1 ? " %13.2fx" : " %13.4fx", ratio);
-        }
-        std::printf("\n");
-    }
+    std::printf("  %-40s %-36s %9s %9s %7s %13s %8s\n", "row", "reference", "ref s", "morvel s", "ratio", "min-max",
+                "target");
 }
 
-std::string blockName(std::size_t block)
+// Median times, and the median and range of the per-round ratios.
+void printComparison(const Comparison& c)
 {
-    return block >= kMiB ? std::to_string(block / kMiB) + " MiB" : std::to_string(block / 1024) + " KiB";
+    const std::vector<double> r = ratios(*c.reference, *c.ours);
+    const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+    char range[32];
+    std::snprintf(range, sizeof range, "%.2f-%.2f", *lo, *hi);
+    char target[32] = "";
+    if (c.target > 0)
+        std::snprintf(target, sizeof target, ">= %.2f %s", c.target, median(r) >= c.target ? "met" : "NOT met");
+    std::printf("  %-40s %-36s %9.3f %9.3f %7.2f %13s %s\n", c.row.c_str(), c.reference->name.c_str(),
+                median(c.reference->times), median(c.ours->times), median(r), range, target);
+}
+
+void printLoad(const char* when)
+{
+    std::printf("  load average %s: %s\n", when, loadAverage().c_str());
 }
 
 void checkStatus(const ProcessResult& r, const std::string& what)
@@ -110,11 +133,16 @@ void checkStatus(const ProcessResult& r, const std::string& what)
         die(what + " failed with status " + std::to_string(r.status));
 }
 
+void run(const std::vector<std::string>& argv)
+{
+    checkStatus(runProcess(argv), argv.front());
+}
+
 std::string findZak(const Settings& s)
 {
     if (!s.zak.empty())
         return s.zak;
-    const std::string candidates[] = {programDir() + "/morvel-zak", programDir() + "/../src/morvel-zak",
+    const std::string candidates[] = {programDir() + "/morvel-zak", programDir() + "/../bin/morvel-zak",
                                       MORVEL_ZAK_PATH};
     for (const std::string& c : candidates) {
         if (!c.empty() && ::access(c.c_str(), X_OK) == 0)
@@ -123,264 +151,310 @@ std::string findZak(const Settings& s)
     return {};
 }
 
+std::string fileName(std::size_t i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%05zu.dat", i);
+    return name;
+}
+
+// Writes `count` files of `size` bytes into `dir`; durable by the sync() before timing.
+void makeFiles(const std::string& dir, std::size_t count, std::uint64_t size)
+{
+    makeDir(dir);
+    for (std::size_t i = 0; i < count; ++i)
+        writeRandomFile(dir + fileName(i), size, i + 1, false);
+}
+
+std::vector<std::string> zakEncrypt(const std::string& zak, const std::string& passwordFile,
+                                    std::vector<std::string> files, bool keep = false)
+{
+    std::vector<std::string> argv = {zak, "encrypt", "-q", "--password-file", passwordFile};
+    if (keep)
+        argv.push_back("--keep");
+    argv.insert(argv.end(), files.begin(), files.end());
+    return argv;
+}
+
+std::vector<std::string> namesIn(const std::string& dir, std::size_t count)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back(dir + fileName(i));
+    return names;
+}
+
+struct Context {
+    Settings settings;
+    std::string work;
+    std::string zak;
+    std::string passwordFile;
+    Key key;
+};
+
+// One large file: the whole command (transform, durable, source deleted) against cp + sync +
+// rm of a fresh copy of the same file, and the command with --keep against cp + sync.
+void singleFile(const Context& x, const std::string& source)
+{
+    const std::string input = x.work + "/input.bin";
+    auto freshCopy = [&] { copyPlain(source, input, 1 << 20, false); };
+    auto removeAll = [&] {
+        for (const char* suffix : {"", ".zak", ".cp"})
+            removePath(input + suffix);
+    };
+    Method cpRm{"cp + sync + rm", [&] {
+                    run({"cp", input, input + ".cp"});
+                    run({"sync"});
+                    run({"rm", input});
+                }};
+    cpRm.prepare = freshCopy;
+    cpRm.cleanup = removeAll;
+    Method full{"morvel-zak encrypt", [&] { run(zakEncrypt(x.zak, x.passwordFile, {input})); }};
+    full.prepare = freshCopy;
+    full.cleanup = removeAll;
+
+    const std::string out = x.work + "/out.bin";
+    Method cpSync{"cp + sync", [&] {
+                      run({"cp", source, out});
+                      run({"sync"});
+                  }};
+    cpSync.cleanup = [&] { removePath(out); };
+    // Stricter: only the copy is flushed, never other programs' data.
+    Method cpSyncFile{"cp + sync FILE (fsync of the copy)", [&] {
+                          run({"cp", source, out});
+                          run({"sync", out});
+                      }};
+    cpSyncFile.cleanup = [&] { removePath(out); };
+    Method keep{"morvel-zak encrypt --keep", [&] { run(zakEncrypt(x.zak, x.passwordFile, {source}, true)); }};
+    keep.cleanup = [&] { removePath(source + ".zak"); };
+
+    const std::string what = formatSize(x.settings.sizeMiB * kMiB);
+    std::printf("\nOne file of %s, source in the page cache, %d rounds alternated...\n", what.c_str(),
+                x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure({&cpRm, &full, &cpSync, &cpSyncFile, &keep}, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    printComparison({what + ": encrypt (source deleted)", &cpRm, &full, 1.0});
+    printComparison({what + ": encrypt --keep", &cpSync, &keep, 1.05});
+    printComparison({what + ": encrypt --keep", &cpSyncFile, &keep, 0});
+}
+
+// Many files in a folder: the whole command over all of them against cp -r + sync + rm -r.
+void manyFiles(const Context& x, std::size_t count, std::uint64_t size)
+{
+    const std::string in = x.work + "/in";
+    const std::string out = x.work + "/out";
+    auto fresh = [=] { makeFiles(in, count, size); };
+    auto clean = [=] {
+        removePath(in);
+        removePath(out);
+    };
+    Method reference{"cp -r + sync + rm -r", [=] {
+                         run({"cp", "-r", in, out});
+                         run({"sync"});
+                         run({"rm", "-r", in});
+                     }};
+    reference.prepare = fresh;
+    reference.cleanup = clean;
+    const std::vector<std::string> argv = zakEncrypt(x.zak, x.passwordFile, namesIn(in, count));
+    Method full{"morvel-zak encrypt", [&] { run(argv); }};
+    full.prepare = fresh;
+    full.cleanup = clean;
+
+    const std::string what = std::to_string(count) + " x " + formatSize(size);
+    std::printf("\n%s, fresh files for every run, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure({&reference, &full}, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    printComparison({what + ": encrypt (sources deleted)", &reference, &full, 1.0});
+}
+
+// Peak memory of the whole command against file size and file count: equal figures show that
+// memory grows with neither.
+ProcessResult zakPeak(const Context& x, const std::vector<std::string>& files)
+{
+    const ProcessResult r = peakMemory(zakEncrypt(x.zak, x.passwordFile, files));
+    checkStatus(r, "morvel-zak");
+    return r;
+}
+
 double mib(long kib)
 {
     return static_cast<double>(kib) / 1024.0;
 }
 
-// Peak memory of a whole process that transforms a small and a large file: the same figure
-// for both shows that memory does not grow with the file.
-void memoryTable(const std::string& work, const std::string& big, std::uint64_t bigBytes, const std::string& zak,
-                 const std::string& passwordFile)
+void memoryOfSize(const Context& x, const std::string& big)
 {
-    const std::string small = work + "/small.bin";
-    const std::uint64_t smallBytes = 16 * kMiB;
-    writeRandomFile(small, smallBytes, 7);
-    const std::string self = programDir() + "/morvel_bench";
-    std::printf("\nPeak RSS of one process (VmHWM at exit), small file %llu MiB vs large file %llu MiB\n",
-                static_cast<unsigned long long>(smallBytes / kMiB), static_cast<unsigned long long>(bigBytes / kMiB));
-    std::printf("  %-46s %12s %12s\n", "", "small MiB", "large MiB");
-    auto row = [&](const std::string& name, const std::function<long(const std::string&)>& peak) {
-        const long a = peak(small);
-        const long b = peak(big);
-        std::printf("  %-46s %12.1f %12.1f\n", name.c_str(), mib(a), mib(b));
+    const std::string copy = x.work + "/rss.bin";
+    auto peak = [&](const std::string& file) {
+        copyPlain(file, copy, 1 << 20, false);
+        const long kib = zakPeak(x, {copy}).peakRssKiB;
+        removePath(copy + ".zak");
+        return kib;
     };
-    const std::string out = work + "/rss.out";
-    row("transformFile (this program, --rss-probe)", [&](const std::string& in) {
-        const ProcessResult r = peakMemory({self, "--rss-probe", in, out});
-        checkStatus(r, "--rss-probe");
-        removePath(out);
-        return r.peakRssKiB;
-    });
-    row("cp", [&](const std::string& in) {
-        const ProcessResult r = peakMemory({"cp", in, out});
-        checkStatus(r, "cp");
-        removePath(out);
-        return r.peakRssKiB;
-    });
-    if (!zak.empty()) {
-        row("morvel-zak encrypt", [&](const std::string& in) {
-            const std::string copy = work + "/rss.in";
-            copyPlain(in, copy, 1 << 20, false);
-            const ProcessResult r = peakMemory({zak, "encrypt", "-q", "--password-file", passwordFile, copy});
-            checkStatus(r, "morvel-zak");
-            removePath(copy + ".zak");
-            return r.peakRssKiB;
-        });
-    }
+    const std::string small = x.work + "/small.bin";
+    writeRandomFile(small, 16 * kMiB, 7);
+    const long smallFile = peak(small);
     removePath(small);
+    const long bigFile = peak(big);
+    std::printf("\nPeak memory of morvel-zak encrypt (VmHWM at exit): one file of 16 MiB %.1f MiB, of %s %.1f MiB\n",
+                mib(smallFile), formatSize(x.settings.sizeMiB * kMiB).c_str(), mib(bigFile));
 }
 
-void singleFile(const Settings& s, const std::string& work, const Key& key, const std::string& zak,
-                const std::string& passwordFile)
+void memoryOfCount(const Context& x)
 {
-    const std::uint64_t bytes = s.sizeMiB * kMiB;
-    const std::string source = work + "/plain.bin";
-    const std::string out = work + "/out.bin";
-    std::printf("Creating a %llu MiB file...\n", static_cast<unsigned long long>(s.sizeMiB));
-    std::fflush(stdout);
-    writeRandomFile(source, bytes, 1);
-    readWhole(source);
-
-    const std::size_t blocks[] = {64 * 1024, kTransformBlock, 1 << 20};
-    auto removeOut = [out] { removePath(out); };
-
-    // (1) The whole job: every method makes its copy durable before the clock stops.
-    std::vector<Method> durable;
-    durable.push_back({"cp + fdatasync", [&] {
-                           checkStatus(runProcess({"cp", source, out}), "cp");
-                           fdatasyncPath(out);
-                       }});
-    for (const std::size_t block : blocks) {
-        durable.push_back(
-            {"plain loop " + blockName(block) + " + fdatasync", [&, block] { copyPlain(source, out, block, true); }});
-    }
-    durable.push_back({kTransformName, [&] { transformFile(source, out, key); }});
-    if (!zak.empty()) {
-        // The same job as cp: the source stays.
-        durable.push_back(
-            {kZakKeepName,
-             [&] {
-                 checkStatus(runProcess({zak, "encrypt", "--keep", "-q", "--password-file", passwordFile, source}),
-                             "morvel-zak");
-             },
-             [] {}, [&] { removePath(source + ".zak"); }});
-        // The whole command deletes its input, so it needs a fresh copy every time, written just
-        // before (untimed). A file written moments ago is slower to copy on a virtual disk, so
-        // cp gets the same fresh copy as its reference.
-        const std::string input = work + "/zak-input.bin";
-        auto freshCopy = [&, input] { copyPlain(source, input, 1 << 20, false); };
-        auto removeInput = [input] {
-            removePath(input);
-            removePath(input + ".zak");
-            removePath(input + ".cp");
-        };
-        durable.push_back({kCpFreshName,
-                           [&, input] {
-                               checkStatus(runProcess({"cp", input, input + ".cp"}), "cp");
-                               fdatasyncPath(input + ".cp");
-                           },
-                           freshCopy, removeInput});
-        durable.push_back(
-            {kZakName,
-             [&, input] {
-                 checkStatus(runProcess({zak, "encrypt", "-q", "--password-file", passwordFile, input}), "morvel-zak");
-             },
-             freshCopy, removeInput});
-    }
-    for (Method& m : durable) {
-        if (m.name.rfind("morvel-zak", 0) != 0 && m.name != kCpFreshName)
-            m.cleanup = removeOut;
-    }
-    const std::string plainRef = "plain loop " + blockName(kTransformBlock) + " + fdatasync";
-    const std::string shortBlock = std::to_string(kTransformBlock / 1024) + "K";
-    measure(durable, s.repeat);
-
-    // (2) The same without waiting for the disk: what the CPU and the page cache cost.
-    std::vector<Method> cached;
-    cached.push_back({"cp", [&] { checkStatus(runProcess({"cp", source, out}), "cp"); }});
-    for (const std::size_t block : blocks) {
-        cached.push_back({"plain loop " + blockName(block), [&, block] { copyPlain(source, out, block, false); }});
-    }
-    cached.push_back({"transform to temporary + rename, no fdatasync", [&] {
-                          TransformOptions options;
-                          options.syncNow = false;
-                          const RunPlan plan = planRun({{source, out, {}}}, PlanOptions{});
-                          transformToTemporary(plan.files.at(0), key, options).commit();
-                      }});
-    for (Method& m : cached)
-        m.cleanup = removeOut;
-    measure(cached, s.repeat);
-
-    std::printf("\nOne file of %llu MiB, source in the page cache, best of %d\n",
-                static_cast<unsigned long long>(s.sizeMiB), s.repeat);
-    std::printf("Durable: the copy is on disk before the clock stops (what the program does)\n");
-    printTable(durable, bytes, {{"cp + fdatasync", "vs cp"}, {plainRef, "vs loop " + shortBlock}});
-    std::printf("Page cache only: no fdatasync (CPU and memory cost; block size)\n");
-    printTable(cached, bytes, {{"cp", "vs cp"}, {"plain loop " + blockName(kTransformBlock), "vs loop " + shortBlock}});
-
-    const double ratio = find(durable, "cp + fdatasync").best / find(durable, kTransformName).best;
-    std::printf("Target: transformFile at least 0.9 x cp: %.2f x, %s\n", ratio, ratio >= 0.9 ? "met" : "NOT met");
-    if (!zak.empty()) {
-        const double cp = find(durable, "cp + fdatasync").best;
-        std::printf("morvel-zak encrypt: %.2f x cp with --keep; deleting its input %.2f x cp of the same fresh "
-                    "copy\n",
-                    cp / find(durable, kZakKeepName).best,
-                    find(durable, kCpFreshName).best / find(durable, kZakName).best);
-    }
-
-    memoryTable(work, source, bytes, zak, passwordFile);
-    removePath(source);
-}
-
-// Writes `count` files of `size` bytes into `dir`; durable once, by the sync() before timing.
-std::vector<std::string> makeFiles(const std::string& dir, std::size_t count, std::uint64_t size)
-{
-    makeDir(dir);
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/f%05zu.dat", i);
-        names.push_back(dir + name);
-        writeRandomFile(names.back(), size, i + 1, false);
-    }
-    return names;
-}
-
-// The run items for the files makeFiles made: each FILE becomes FILE.zak.
-std::vector<RunItem> manyItems(const std::string& in, std::size_t count)
-{
-    std::vector<RunItem> items;
-    for (std::size_t i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/f%05zu.dat", i);
-        items.push_back({in + name, in + name + ".zak", {}});
-    }
-    return items;
-}
-
-void manyFiles(const Settings& s, const std::string& work, const Key& key, const std::string& zak,
-               const std::string& passwordFile)
-{
-    struct Case {
-        std::size_t count;
-        std::uint64_t size;
+    const std::string in = x.work + "/rss";
+    auto peak = [&](std::size_t count) {
+        makeFiles(in, count, 1024);
+        const long kib = zakPeak(x, namesIn(in, count)).peakRssKiB;
+        removePath(in);
+        return kib;
     };
-    const Case cases[] = {{1000, 1024}, {10000, 1024}, {100, 10 * kMiB}};
-    for (const Case& c : cases) {
-        const std::string in = work + "/in";
-        const std::string out = work + "/out";
-        auto fresh = [=] { makeFiles(in, c.count, c.size); };
-        auto clean = [=] {
-            removePath(in);
-            removePath(out);
-        };
-        std::vector<Method> methods;
-        methods.push_back({"cp -r + sync",
-                           [=] {
-                               checkStatus(runProcess({"cp", "-r", in, out}), "cp -r");
-                               ::sync();
-                           },
-                           fresh, clean});
-        // A run deletes its sources: the fair reference also removes the originals, as a move would.
-        methods.push_back({"cp -r + sync + rm -r of the sources",
-                           [=] {
-                               checkStatus(runProcess({"cp", "-r", in, out}), "cp -r");
-                               ::sync();
-                               checkStatus(runProcess({"rm", "-r", in}), "rm -r");
-                           },
-                           fresh, clean});
-        methods.push_back({"runTransforms, sources kept",
-                           [=, &key] {
-                               const std::vector<RunItem> items = manyItems(in, c.count);
-                               RunOptions keep;
-                               keep.keepSources = true;
-                               const RunResult r = runTransforms(planRun(items, PlanOptions{}), key, keep);
-                               if (r.error || r.done != c.count)
-                                   die("runTransforms stopped early");
-                           },
-                           fresh, clean});
-        methods.push_back({"runTransforms (sources deleted)",
-                           [=, &key] {
-                               const std::vector<RunItem> items = manyItems(in, c.count);
-                               const RunResult r = runTransforms(planRun(items, PlanOptions{}), key, RunOptions{});
-                               if (r.error || r.done != c.count)
-                                   die("runTransforms stopped early");
-                           },
-                           fresh, clean});
-        if (!zak.empty()) {
-            methods.push_back(
-                {"morvel-zak encrypt (all files, one process)",
-                 [=] {
-                     std::vector<std::string> argv = {zak, "encrypt", "-q", "--password-file", passwordFile};
-                     for (std::size_t i = 0; i < c.count; ++i) {
-                         char name[32];
-                         std::snprintf(name, sizeof name, "/f%05zu.dat", i);
-                         argv.push_back(in + name);
-                     }
-                     checkStatus(runProcess(argv), "morvel-zak");
-                 },
-                 fresh, clean});
-        }
-        std::printf("Many files: %zu x %s...\n", c.count, blockName(c.size).c_str());
-        std::fflush(stdout);
-        measure(methods, s.repeat);
-        std::printf("\n%zu files of %s (fresh copies for every run), best of %d\n", c.count, blockName(c.size).c_str(),
-                    s.repeat);
-        printTable(methods, c.count * c.size,
-                   {{"cp -r + sync", "vs cp -r"}, {"cp -r + sync + rm -r of the sources", "vs cp+rm"}});
+    const long few = peak(1000);
+    const long many = peak(10000);
+    std::printf("\nPeak memory of morvel-zak encrypt (VmHWM at exit): 1,000 files of 1 KiB %.1f MiB, 10,000 %.1f MiB\n",
+                mib(few), mib(many));
+}
+
+// --tune 1: the write-behind window, in the process, against cp + sync of the same file.
+void windowTable(const Context& x, const std::string& source)
+{
+    const std::string out = x.work + "/out.bin";
+    std::vector<Method> methods;
+    methods.push_back({"cp + sync", [&] {
+                           run({"cp", source, out});
+                           run({"sync"});
+                       }});
+    for (const std::uint64_t window : {0ull, 1ull, 2ull, 4ull, 8ull, 16ull, 32ull, 64ull}) {
+        const std::string name = window == 0 ? std::string("transformFile, no write-behind")
+                                             : "transformFile, window " + std::to_string(window) + " MiB" +
+                                                   (window * kMiB == kWriteBehindWindow ? " (chosen)" : "");
+        methods.push_back({name, [&, window] {
+                               TransformOptions options;
+                               options.writeBehind = window * kMiB;
+                               transformFile(source, out, x.key, options);
+                           }});
     }
+    std::vector<Method*> all;
+    for (Method& m : methods) {
+        m.cleanup = [&] { removePath(out); };
+        all.push_back(&m);
+    }
+    std::printf("\nWrite-behind window, %s file, %d rounds alternated...\n",
+                formatSize(x.settings.sizeMiB * kMiB).c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure(all, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    for (std::size_t i = 1; i < methods.size(); ++i)
+        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+}
+
+// --tune 2: the transform's block, page cache only (no sync): CPU and system-call cost.
+void blockTable(const Context& x, const std::string& source)
+{
+    const std::string out = x.work + "/out.bin";
+    std::vector<Method> methods;
+    methods.push_back({"cp (no sync)", [&] { run({"cp", source, out}); }});
+    for (const std::size_t block : {std::size_t{32} << 10, std::size_t{64} << 10, std::size_t{128} << 10,
+                                    std::size_t{256} << 10, std::size_t{1} << 20}) {
+        methods.push_back({"plain read/write loop, " + formatSize(block) + " blocks",
+                           [&, block] { copyPlain(source, out, block, false); }});
+    }
+    methods.push_back({"transform to temporary + rename (no sync)", [&] {
+                           TransformOptions options;
+                           options.syncNow = false;
+                           options.writeBehind = 0;
+                           const RunPlan plan = planRun({{source, out, {}}}, PlanOptions{});
+                           transformToTemporary(plan.files.at(0), x.key, options).commit();
+                       }});
+    std::vector<Method*> all;
+    for (Method& m : methods) {
+        m.cleanup = [&] { removePath(out); };
+        all.push_back(&m);
+    }
+    std::printf("\nBlock size, page cache only (kTransformBlock = %s)...\n", formatSize(kTransformBlock).c_str());
+    std::fflush(stdout);
+    measure(all, x.settings.repeat);
+    printHeader();
+    for (std::size_t i = 1; i < methods.size(); ++i)
+        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+}
+
+// --tune 3: how files of one size are best made durable, in the process: each on its own
+// (fdatasync), or together (one syncfs per batch, or an fdatasync each at the batch's end);
+// sources deleted, against cp -r + sync + rm -r.
+void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
+{
+    const std::string in = x.work + "/in";
+    const std::string out = x.work + "/out";
+    auto fresh = [=] { makeFiles(in, count, size); };
+    auto clean = [=] {
+        removePath(in);
+        removePath(out);
+    };
+    std::vector<Method> methods;
+    methods.push_back({"cp -r + sync + rm -r", [=] {
+                           run({"cp", "-r", in, out});
+                           run({"sync"});
+                           run({"rm", "-r", in});
+                       }});
+    auto runWith = [&](std::string name, RunOptions options) {
+        methods.push_back({std::move(name), [=, &x] {
+                               std::vector<RunItem> items;
+                               for (const std::string& n : namesIn(in, count))
+                                   items.push_back({n, n + ".zak", {}});
+                               const RunResult r = runTransforms(planRun(items, PlanOptions{}), x.key, options);
+                               if (r.error || r.done != count)
+                                   die("runTransforms stopped early");
+                           }});
+    };
+    RunOptions alone;
+    alone.syncAloneFrom = 1;
+    runWith("runTransforms, each file alone", alone);
+    RunOptions syncfs;
+    syncfs.syncAloneFrom = std::numeric_limits<std::uint64_t>::max();
+    syncfs.syncfsFrom = 1;
+    runWith("runTransforms, syncfs per batch", syncfs);
+    RunOptions each = syncfs;
+    each.syncfsFrom = std::numeric_limits<std::size_t>::max();
+    runWith("runTransforms, fdatasync each per batch", each);
+    std::vector<Method*> all;
+    for (Method& m : methods) {
+        m.prepare = fresh;
+        m.cleanup = clean;
+        all.push_back(&m);
+    }
+    const std::string what = std::to_string(count) + " x " + formatSize(size);
+    std::printf("\nDurability of %s, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure(all, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    for (std::size_t i = 1; i < methods.size(); ++i)
+        printComparison({methods[i].name, &methods[0], &methods[i], 0});
 }
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "Usage: morvel_bench [--size MiB] [--dir D] [--repeat N] [--zak PATH] [--many]\n"
+    std::fprintf(stderr, "Usage: morvel_bench [--size MiB] [--dir D] [--repeat N] [--zak PATH] [--single | --many]\n"
+                         "                    [--tune window,block,durability] [--verbose]\n"
                          "  --size MiB   size of the single file (default 1024)\n"
                          "  --dir D      where to work (default /var/tmp, or beside the program when that\n"
                          "               is in memory); a fresh folder is made inside and removed\n"
-                         "  --repeat N   runs of every method; the best counts (default 3)\n"
+                         "  --repeat N   rounds; every method runs once a round (default 5)\n"
                          "  --zak PATH   morvel-zak to measure (default: the one built beside this program)\n"
-                         "  --many       many small files and many large files instead of one file\n");
+                         "  --single     only the single file and the memory of one file\n"
+                         "  --many       only the many files and the memory of many files\n"
+                         "  --tune WHAT  instead of the targets, the measurements behind the write-behind window,\n"
+                         "               the block size and the way files are made durable (comma-separated)\n"
+                         "  --verbose    also every run's time as it is measured\n");
     std::exit(2);
 }
 
@@ -402,12 +476,18 @@ Settings parse(int argc, char** argv)
             s.repeat = std::atoi(value().c_str());
         else if (arg == "--zak")
             s.zak = value();
+        else if (arg == "--single")
+            s.many = false;
         else if (arg == "--many")
-            s.many = true;
+            s.single = false;
+        else if (arg == "--tune")
+            s.tune = value();
+        else if (arg == "--verbose")
+            s.verbose = true;
         else
             usage();
     }
-    if (s.sizeMiB == 0 || s.repeat < 1)
+    if (s.sizeMiB == 0 || s.repeat < 1 || (!s.single && !s.many))
         usage();
     return s;
 }
@@ -425,43 +505,76 @@ std::string chooseDir(const Settings& s)
 
 int main(int argc, char** argv)
 {
-    const Key key(passwordBytes(QString::fromUtf8(kPasswordUtf8)));
-    // Used by the memory table: one transform in a process of its own.
-    if (argc == 4 && std::strcmp(argv[1], "--rss-probe") == 0) {
-        transformFile(argv[2], argv[3], key);
-        return 0;
-    }
     const Settings s = parse(argc, argv);
+    gVerbose = s.verbose;
     const std::string base = chooseDir(s);
     std::string work = base + "/morvel-bench.XXXXXX";
     if (!::mkdtemp(work.data()))
         die("cannot make a folder in " + base + ": " + std::strerror(errno));
-    const std::string zak = findZak(s);
+    Context x{s, work, findZak(s), work + "/password.txt", Key(passwordBytes(QString::fromUtf8(kPasswordUtf8)))};
+    const bool tuning = !s.tune.empty();
+    auto tune = [&](const char* what) {
+        return ("," + s.tune + ",").find(std::string(",") + what + ",") != std::string::npos;
+    };
+    if (x.zak.empty() && !tuning) {
+        removePath(work);
+        die("morvel-zak not found (use --zak PATH)");
+    }
 
     std::printf("morvel_bench: working in %s (%s)", work.c_str(), fileSystemType(work).c_str());
     if (isMemoryFileSystem(work))
-        std::printf(" -- WARNING: a memory file system, fdatasync costs nothing here");
-    std::printf("\n/tmp is %s; block size kTransformBlock = %s\n", fileSystemType("/tmp").c_str(),
-                blockName(kTransformBlock).c_str());
-    std::printf("morvel-zak: %s\n", zak.empty() ? "not found (use --zak PATH)" : zak.c_str());
+        std::printf(" -- WARNING: a memory file system, syncing costs nothing here");
+    std::printf("\nmorvel-zak: %s; %ld processors; block %s, write-behind window %s\n", x.zak.c_str(),
+                ::sysconf(_SC_NPROCESSORS_ONLN), formatSize(kTransformBlock).c_str(),
+                formatSize(kWriteBehindWindow).c_str());
+    std::printf("Ratios are reference time / morvel time per round (above 1: morvel is faster); "
+                "times and ratios are medians of %d rounds; load average at start: %s\n",
+                s.repeat, loadAverage().c_str());
 
-    const std::uint64_t need = s.many ? 3 * 100 * 10 * kMiB : 3 * s.sizeMiB * kMiB;
+    const std::uint64_t need = 3 * std::max<std::uint64_t>(s.sizeMiB * kMiB, 100 * 10 * kMiB);
     if (freeBytes(work) < need + 512 * kMiB) {
         removePath(work);
         die("not enough free space in " + base);
     }
-    const std::string passwordFile = work + "/password.txt";
     {
         const std::string text = std::string(kPasswordUtf8) + "\n";
-        std::FILE* f = std::fopen(passwordFile.c_str(), "w");
+        std::FILE* f = std::fopen(x.passwordFile.c_str(), "w");
         if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
-            die("cannot write " + passwordFile);
+            die("cannot write " + x.passwordFile);
     }
 
-    if (s.many)
-        manyFiles(s, work, key, zak, passwordFile);
-    else
-        singleFile(s, work, key, zak, passwordFile);
+    const std::string source = work + "/plain.bin";
+    if ((s.single && !tuning) || tune("window") || tune("block")) {
+        std::printf("Creating a %s file...\n", formatSize(s.sizeMiB * kMiB).c_str());
+        std::fflush(stdout);
+        writeRandomFile(source, s.sizeMiB * kMiB, 1);
+        readWhole(source);
+    }
+    if (tuning) {
+        if (tune("window"))
+            windowTable(x, source);
+        if (tune("block"))
+            blockTable(x, source);
+        if (tune("durability")) {
+            durabilityTable(x, 8, 128 * kMiB);
+            durabilityTable(x, 32, 32 * kMiB);
+            durabilityTable(x, 100, 10 * kMiB);
+            durabilityTable(x, 250, 2 * kMiB);
+            durabilityTable(x, 2000, 1024);
+            durabilityTable(x, 16, 1024);
+        }
+    } else {
+        if (s.single)
+            singleFile(x, source);
+        if (s.many) {
+            manyFiles(x, 10000, 1024);
+            manyFiles(x, 100, 10 * kMiB);
+        }
+        if (s.single)
+            memoryOfSize(x, source);
+        if (s.many)
+            memoryOfCount(x);
+    }
     removePath(work);
     return 0;
 }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <set>
+#include <thread>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -163,4 +166,211 @@ TEST_P(RunTest, ASourceThatCannotBeDeletedStopsTheRunNamingIt)
     EXPECT_TRUE(r.bothKept);
     EXPECT_EQ(runSummary(r, encryptAll({"a", "b", "c"})),
               "Gotowe pliki: 1 z 3; przy „" + dir / "b" + "” zostały oba pliki; następne bez zmian.");
+}
+
+namespace {
+
+// A run over a, b, c, d, e and f with its options, and the item from which on nothing may have
+// changed: the listing it must leave is a.zak... before that item, the plain names from it on.
+class RunFaults : public ::testing::Test {
+protected:
+    void TearDown() override { faults::clear(); }
+    std::vector<RunItem> items(const std::vector<std::string>& names)
+    {
+        std::vector<RunItem> result;
+        for (const auto& n : names)
+            result.push_back({dir / n, dir / (n + ".zak"), {}});
+        return result;
+    }
+    static std::vector<std::string> leftAfter(const std::vector<std::string>& names, std::size_t failed)
+    {
+        std::vector<std::string> left;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            left.push_back(i < failed ? names[i] + ".zak" : names[i]);
+        std::sort(left.begin(), left.end());
+        return left;
+    }
+    TempDir dir;
+};
+
+// Ways a run makes its files durable: each file on its own, a few together with an fdatasync
+// each, a batch with syncfs; and one block per write-back window.
+RunOptions durability(const char* how)
+{
+    RunOptions o;
+    const std::string h = how;
+    if (h == "alone")
+        o.syncAloneFrom = 1;
+    else if (h == "fdatasync each")
+        o.syncfsFrom = 1000;
+    else if (h == "syncfs")
+        o.syncfsFrom = 1;
+    else if (h == "write-behind")
+        o.writeBehind = kTransformBlock;
+    return o;
+}
+
+// Sets a fault when the run reaches an item.
+struct FaultAt : RunObserver {
+    std::size_t at = 0;
+    std::function<void()> fault;
+    void fileStarted(std::size_t i) override
+    {
+        if (i == at && fault)
+            std::exchange(fault, nullptr)();
+    }
+};
+
+} // namespace
+
+TEST_F(RunFaults, AFlushThatFailsStopsTheRunWithNothingLost)
+{
+    // a, sub/b and c; the disk fails one flush of b's temporary or of b's folder. A file made
+    // durable on its own (or written back behind its transform) fails at b; a batch that b
+    // shares with a and c fails whole, and whatever of it was put in place goes again.
+    ::mkdir((dir / "sub").c_str(), 0755);
+    const std::string tempOfB = "/.b.zak.morvel-tmp.";
+    const struct {
+        const char* how;
+        std::string flushOf;
+        int skip;
+        std::size_t failed;
+    } cases[] = {
+        {"alone", tempOfB, 0, 1},        // b's fdatasync
+        {"write-behind", tempOfB, 0, 1}, // a window of b waited for
+        {"fdatasync each", tempOfB, 0, 0}, {"syncfs", dir.path(), 0, 0},
+        {"alone", "/sub", 1, 1},  // the fsync of b's folder, after b's fdatasync
+        {"syncfs", "/sub", 0, 0}, // the fsync of b's folder, after a and c were put in place
+    };
+    const std::vector<RunItem> planned = {
+        {dir / "a", dir / "a.zak", {}}, {dir / "sub/b", dir / "sub/b.zak", {}}, {dir / "c", dir / "c.zak", {}}};
+    const std::string big = randomBytes(3 * kTransformBlock, 3);
+    for (const auto& c : cases) {
+        writeFile(dir / "a", "small a");
+        writeFile(dir / "sub/b", big);
+        writeFile(dir / "c", "small c");
+        faults::failFlushOf(c.flushOf, ENOSPC, c.skip);
+        const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), durability(c.how));
+        faults::clear();
+        const std::string what = std::string(c.how) + ", flush of " + c.flushOf;
+        EXPECT_EQ(test::errorText(r.error), "Disk full") << what;
+        EXPECT_EQ(r.failedIndex, c.failed) << what;
+        EXPECT_EQ(r.done, c.failed) << what;
+        EXPECT_FALSE(r.bothKept) << what;
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{c.failed > 0 ? "a.zak" : "a", "c", "sub"})) << what;
+        EXPECT_EQ(listDir(dir / "sub"), std::vector<std::string>{"b"}) << what;
+        EXPECT_TRUE(readFile(dir / "sub/b") == big) << what;
+        for (const char* n : {"a", "a.zak", "c", "sub/b"})
+            ::unlink((dir / n).c_str());
+    }
+}
+
+TEST_F(RunFaults, ADeletionThatFailsBehindTheRunLeavesTheItemsAfterItUntouched)
+{
+    // Sources are deleted on a second thread while later files are transformed and put in place.
+    // When c's deletion fails, c keeps both files, and the items after it end up as they were,
+    // whether or not their counterparts had been put in place meanwhile.
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
+            for (const auto& n : names)
+                writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
+            faults::failRemoveOf("/c", EBUSY);
+            RunOptions o = durability(how);
+            o.batchFiles = batch;
+            const std::vector<RunItem> planned = items(names);
+            const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), o);
+            faults::clear();
+            const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
+            EXPECT_EQ(r.failedIndex, 2u) << what;
+            EXPECT_EQ(r.done, 2u) << what;
+            EXPECT_TRUE(r.bothKept) << what;
+            EXPECT_NE(test::errorText(r.error).find("I/O error 32"), std::string::npos) << what;
+            EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "c.zak", "d", "e", "f"}))
+                << what;
+            EXPECT_EQ(runSummary(r, planned),
+                      "Gotowe pliki: 2 z 6; przy „" + dir / "c" + "” zostały oba pliki; następne bez zmian.")
+                << what;
+            for (const auto& n : listDir(dir.path()))
+                ::unlink((dir / n).c_str());
+        }
+    }
+}
+
+TEST_F(RunFaults, CancelInsideAFileWhileTheSourceBeforeIsDeleted)
+{
+    // a is put in place and its deletion starts on the second thread; b is cancelled after its
+    // first block. The run reports a done only with a deleted, and leaves b as it was.
+    struct CancelInSecond : RunObserver {
+        std::size_t current = 0;
+        int blocks = 0;
+        void fileStarted(std::size_t i) override { current = i; }
+        void bytesDone(std::uint64_t) override { blocks += current == 1 ? 1 : 0; }
+        bool cancelRequested() override { return blocks >= 1; }
+    } observer;
+    const std::string big = randomBytes(4 * kTransformBlock, 9);
+    writeFile(dir / "a", big);
+    writeFile(dir / "b", big);
+    RunOptions o;
+    o.syncAloneFrom = 1;
+    o.writeBehind = kTransformBlock;
+    const RunResult r = runTransforms(planRun(items({"a", "b"}), PlanOptions{}), Key("pw"), o, &observer);
+    EXPECT_TRUE(r.cancelled());
+    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(r.done, 1u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b"}));
+    EXPECT_TRUE(readFile(dir / "b") == big);
+}
+
+TEST_F(RunFaults, TheObserverHearsOnlyFromTheCallingThread)
+{
+    struct Threads : RunObserver {
+        std::set<std::thread::id> seen;
+        void fileStarted(std::size_t) override { seen.insert(std::this_thread::get_id()); }
+        void totalBytes(std::uint64_t) override { seen.insert(std::this_thread::get_id()); }
+        void bytesDone(std::uint64_t) override { seen.insert(std::this_thread::get_id()); }
+        bool cancelRequested() override
+        {
+            seen.insert(std::this_thread::get_id());
+            return false;
+        }
+    } observer;
+    const std::vector<std::string> names = {"a", "b", "c", "d"};
+    for (const auto& n : names)
+        writeFile(dir / n, randomBytes(2 * kTransformBlock, n[0]));
+    RunOptions o;
+    o.syncAloneFrom = 1; // every file alone: each deletion overlaps the next transform
+    const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), o, &observer);
+    EXPECT_FALSE(r.error) << test::errorText(r.error);
+    EXPECT_EQ(observer.seen, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(listDir(dir.path()), leftAfter(names, names.size()));
+}
+
+TEST_F(RunFaults, ACounterpartThatCannotBePutInPlaceStopsTheRunThere)
+{
+    // Another program makes d.zak once the run has started; counterparts are put in place on
+    // the second thread, with d in the middle of a batch or in one of its own.
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
+            for (const auto& n : names)
+                writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
+            FaultAt observer;
+            observer.fault = [&] { writeFile(dir / "d.zak", "another program's"); };
+            RunOptions o = durability(how);
+            o.batchFiles = batch;
+            const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), o, &observer);
+            const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
+            EXPECT_EQ(r.failedIndex, 3u) << what;
+            EXPECT_EQ(r.done, 3u) << what;
+            EXPECT_FALSE(r.bothKept) << what;
+            EXPECT_NE(test::errorText(r.error).find("pojawił się"), std::string::npos) << what;
+            EXPECT_EQ(listDir(dir.path()),
+                      (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d", "d.zak", "e", "f"}))
+                << what;
+            EXPECT_EQ(readFile(dir / "d.zak"), "another program's") << what;
+            for (const auto& n : listDir(dir.path()))
+                ::unlink((dir / n).c_str());
+        }
+    }
 }

@@ -157,3 +157,57 @@ TEST_F(TransformTest, CancelStopsAndRemovesTheTemporary)
     EXPECT_THROW(transformFile(dir / "big", dir / "big.zak", Key("p"), {}, &observer), Cancelled);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"big"}));
 }
+
+TEST_F(TransformTest, WriteBehindKeepsTheBytesOfTheRule)
+{
+    // Windows of one block and of one and a half: write-back starts at every block, or on
+    // blocks that end past a window; the bytes must not care.
+    const std::uint64_t windows[] = {kTransformBlock, kTransformBlock * 3 / 2};
+    const std::size_t lengths[] = {kTransformBlock - 1, kTransformBlock, 2 * kTransformBlock + 1,
+                                   5 * kTransformBlock + 3};
+    for (const std::uint64_t window : windows) {
+        TransformOptions options;
+        options.writeBehind = window;
+        for (const std::size_t length : lengths) {
+            const std::string plain = randomBytes(length, static_cast<unsigned>(length));
+            writeFile(dir / "plain", plain);
+            transformFile(dir / "plain", dir / "plain.zak", Key("Hasło"), options);
+            ASSERT_TRUE(readFile(dir / "plain.zak") == xored(plain, "Hasło"))
+                << "window " << window << " length " << length;
+        }
+    }
+}
+
+TEST_F(TransformTest, AFailureInsideTheWriteBehindLeavesTheSourceAndNoTemporary)
+{
+    // With a window of one block, write-back starts after every block, so a failure always
+    // meets windows under way; without one, the disk reports only to fdatasync.
+    const struct {
+        const char* what;
+        std::uint64_t window;
+        std::int64_t writeFailsAfter; // -1: every write succeeds
+        bool flushFails;
+    } cases[] = {
+        {"write fails in the first window", kTransformBlock, 1000, false},
+        {"write fails after write-back started", kTransformBlock, kTransformBlock + 100, false},
+        {"write fails while the window before is waited for", kTransformBlock, 3 * kTransformBlock + 100, false},
+        {"the disk fails a window written back", kTransformBlock, -1, true},
+        {"the disk fails the fdatasync", 0, -1, true},
+    };
+    const std::string plain = randomBytes(5 * kTransformBlock + 7);
+    for (const auto& c : cases) {
+        writeFile(dir / "src", plain);
+        writeFile(dir / "dst", "previous");
+        TransformOptions options;
+        options.writeBehind = c.window;
+        if (c.writeFailsAfter >= 0)
+            faults::failWritesAfter(c.writeFailsAfter, ENOSPC);
+        if (c.flushFails)
+            faults::failFlushOf("/.dst.morvel-tmp.", ENOSPC);
+        EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "dst", Key("pw"), options); }), 101) << c.what;
+        faults::clear();
+        EXPECT_TRUE(readFile(dir / "src") == plain) << c.what;
+        EXPECT_EQ(readFile(dir / "dst"), "previous") << c.what;
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"dst", "src"})) << c.what << ": no temporary left";
+    }
+}

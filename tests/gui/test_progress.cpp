@@ -76,7 +76,9 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
     click(form->bitSzyfruj);
 
     EXPECT_EQ(count, QStringLiteral("1 / 1"));
-    EXPECT_TRUE(bytes.endsWith(QStringLiteral(" z 6,0 MiB"))) << bytes.toStdString();
+    // The whole file's size, whatever the block: 24 blocks of 128 KiB are 3,0 MiB.
+    const QString total = QString::number(24.0 * kTransformBlock / (1 << 20), 'f', 1).replace(u'.', u',');
+    EXPECT_TRUE(bytes.endsWith(QStringLiteral(" z ") + total + QStringLiteral(" MiB"))) << bytes.toStdString();
     EXPECT_FALSE(mainTookInput);
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"big.bin"})) << "no temporary is left";

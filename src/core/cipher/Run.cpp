@@ -5,11 +5,14 @@
 #include "core/text/Names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace morvel {
@@ -18,6 +21,7 @@ namespace {
 struct Staged {
     std::size_t index;
     PendingFile file;
+    bool durable = false; // made durable on its own already
 };
 
 void fail(RunResult& result, std::size_t index, std::exception_ptr error)
@@ -28,91 +32,240 @@ void fail(RunResult& result, std::size_t index, std::exception_ptr error)
     }
 }
 
-// Every staged file holds its source and its temporary open, so a batch needs two
-// descriptors a file: lift the soft limit to what the system allows and size batches by it.
+// Every staged file holds its source and its temporary open, and a batch may be completing
+// while the next is staged, so four descriptors a file: lift the soft limit to what the system
+// allows and size batches by it.
 std::size_t filesPerBatch(std::size_t wanted)
 {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return std::min<std::size_t>(wanted, 400);
+        return std::min<std::size_t>(wanted, 200);
     if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
         ::getrlimit(RLIMIT_NOFILE, &limit);
     }
     const auto spare = limit.rlim_cur == RLIM_INFINITY ? 1'000'000 : static_cast<std::size_t>(limit.rlim_cur);
-    return std::clamp<std::size_t>(spare > 128 ? (spare - 128) / 2 : 1, 1, std::max<std::size_t>(wanted, 1));
+    return std::clamp<std::size_t>(spare > 128 ? (spare - 128) / 4 : 1, 1, std::max<std::size_t>(wanted, 1));
 }
 
-// Flushes every file system that holds a staged temporary: one call for the whole batch
-// instead of one per file.
-void syncFileSystems(const std::vector<Staged>& batch)
+// Makes the staged temporaries that are not durable yet durable. Many small files, which
+// nothing has started to write back, take one syncfs per file system instead of a call each;
+// otherwise each gets an fdatasync, which finds the larger ones mostly on the disk already and
+// never waits for other programs' data.
+void makeDurable(std::vector<Staged>& batch, std::size_t syncfsFrom)
 {
-    std::set<std::string> dirs;
+    std::size_t small = 0;
     for (const Staged& s : batch)
-        dirs.insert(dirName(s.file.temp()));
+        small += !s.durable && s.file.bytes() < kWriteBehindRest ? 1 : 0;
+    if (small < syncfsFrom) {
+        for (Staged& s : batch) {
+            if (!s.durable)
+                s.file.sync();
+        }
+        return;
+    }
+    std::set<std::string> dirs;
+    for (const Staged& s : batch) {
+        if (!s.durable)
+            dirs.insert(dirName(s.file.temp()));
+    }
     std::set<dev_t> done;
     for (const std::string& dir : dirs) {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            throwErrno(errno);
+        File folder;
+        folder.adopt(dir, openChecked(dir, O_RDONLY | O_DIRECTORY));
         struct stat st;
-        const bool known = ::fstat(fd, &st) == 0 && !done.insert(st.st_dev).second;
-        const int rc = known ? 0 : ::syncfs(fd);
-        const int err = errno;
-        ::close(fd);
-        if (rc != 0)
-            throwErrno(err);
+        if (::fstat(folder.handle(), &st) == 0 && !done.insert(st.st_dev).second)
+            continue;
+        syncFileSystem(folder);
     }
 }
 
-// Makes the batch durable, puts each counterpart in place and then deletes the sources.
-// Stops at the first item that fails; the items before it are complete.
-void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options)
-{
-    if (batch.empty())
-        return;
-    try {
-        syncFileSystems(batch);
-    } catch (...) {
-        fail(result, batch.front().index, std::current_exception());
-        batch.clear();
-        return;
+// Completes durable batches on a thread of its own while the run transforms the next files:
+// puts the counterparts in place, makes their folders durable, then deletes the sources, in
+// order. A batch is handed over only once the one before is complete, so a failure leaves the
+// items after it as they were. Nothing of it reaches an observer.
+class Completion {
+public:
+    Completion() = default;
+    Completion(const Completion&) = delete;
+    Completion& operator=(const Completion&) = delete;
+    ~Completion()
+    {
+        if (thread_.joinable())
+            thread_.join();
     }
-    std::size_t committed = 0;
-    std::set<std::string> dirs;
-    for (; committed < batch.size(); ++committed) {
+
+    // Starts completing `batch`, whose temporaries are durable.
+    void start(std::vector<Staged> batch, bool keepSources)
+    {
+        batch_ = std::move(batch);
+        keepSources_ = keepSources;
         try {
-            dirs.insert(dirName(batch[committed].file.dest()));
-            batch[committed].file.commit();
-        } catch (...) {
-            fail(result, batch[committed].index, std::current_exception());
-            break;
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            work(); // no thread to be had: complete it here, it only takes longer
         }
     }
-    try {
-        for (const std::string& dir : dirs)
-            syncDirectory(dir);
-    } catch (...) {
-        fail(result, batch.front().index, std::current_exception());
-        batch.clear();
-        return;
+
+    // True once the batch under way has failed: the run had better stop.
+    bool failed() const noexcept { return failed_.load(); }
+
+    // Waits until the batch handed over last is complete and adds to `result` what happened.
+    // False when it failed: nothing more may be put in place.
+    bool finish(RunResult& result)
+    {
+        if (thread_.joinable())
+            thread_.join();
+        result.done += done_;
+        const bool ok = !error_;
+        if (error_) {
+            const std::size_t index = batch_[failedAt_].index;
+            fail(result, index, error_);
+            result.bothKept = bothKept_ && result.failedIndex == index;
+        }
+        batch_.clear(); // discards temporaries that were not put in place
+        done_ = 0;
+        error_ = nullptr;
+        bothKept_ = false;
+        failed_ = false;
+        return ok;
     }
-    for (std::size_t k = 0; k < committed; ++k) {
-        if (options.keepSources) {
-            batch[k].file.keepSource();
-        } else {
+
+private:
+    void failAt(std::size_t k, bool bothKept)
+    {
+        error_ = std::current_exception();
+        failedAt_ = k;
+        bothKept_ = bothKept;
+        failed_ = true;
+    }
+
+    // The counterparts from `from` to `to` go again, so their items stay as they were (those
+    // that replaced a planned file cannot, and stay complete).
+    void withdraw(std::size_t from, std::size_t to) noexcept
+    {
+        for (std::size_t k = from; k < to; ++k)
+            batch_[k].file.withdraw();
+    }
+
+    void work() noexcept
+    {
+        std::size_t committed = 0;
+        std::set<std::string> dirs;
+        for (; committed < batch_.size(); ++committed) {
             try {
-                batch[k].file.removeSource();
+                dirs.insert(dirName(batch_[committed].file.dest()));
+                batch_[committed].file.commit();
             } catch (...) {
-                fail(result, batch[k].index, std::current_exception());
-                result.bothKept = result.failedIndex == batch[k].index;
+                failAt(committed, false);
                 break;
             }
         }
-        ++result.done;
+        try {
+            for (const std::string& dir : dirs)
+                syncDirectory(dir);
+        } catch (...) {
+            failAt(0, false);
+            withdraw(0, committed);
+            return;
+        }
+        for (; done_ < committed; ++done_) {
+            try {
+                if (keepSources_)
+                    batch_[done_].file.keepSource();
+                else
+                    batch_[done_].file.removeSource();
+            } catch (...) {
+                failAt(done_, true);
+                withdraw(done_ + 1, committed);
+                return;
+            }
+        }
     }
-    batch.clear(); // discards temporaries that were not committed
+
+    std::vector<Staged> batch_;
+    bool keepSources_ = false;
+    std::thread thread_;
+    std::atomic<bool> failed_{false};
+    // Read only after the thread has ended:
+    std::size_t done_ = 0;
+    std::exception_ptr error_;
+    std::size_t failedAt_ = 0; // in batch_
+    bool bothKept_ = false;
+};
+
+// Makes the batch durable and hands it to `completion` once the batch before is complete.
+// Durability overlaps that batch's completion; nothing is put in place after a failure.
+void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options, Completion& completion)
+{
+    bool durable = true;
+    if (!batch.empty()) {
+        try {
+            makeDurable(batch, options.syncfsFrom);
+        } catch (...) {
+            fail(result, batch.front().index, std::current_exception());
+            durable = false;
+        }
+    }
+    if (!completion.finish(result) || !durable || batch.empty()) {
+        batch.clear(); // discards the temporaries: these items stay untouched
+        return;
+    }
+    completion.start(std::move(batch), options.keepSources);
+    batch.clear();
+}
+
+// The run itself; the caller waits for the last batch to complete.
+void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer, RunResult& result,
+              Completion& completion)
+{
+    const std::size_t batchFiles = filesPerBatch(options.batchFiles);
+    std::vector<Staged> batch;
+    std::uint64_t batchBytes = 0;
+    TransformOptions transform;
+    transform.openSourceForWriting = options.openSourceForWriting;
+    transform.writeBehind = options.writeBehind;
+
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        if (completion.failed()) {
+            batch.clear(); // a batch before failed: these items stay untouched
+            return;
+        }
+        const PlannedFile& file = plan.files[i];
+        const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= options.syncAloneFrom;
+        if (alone && !batch.empty()) {
+            // The small files before it go first, so that its own fdatasync is all it waits for.
+            commitBatch(batch, result, options, completion);
+            batchBytes = 0;
+            if (result.error)
+                return;
+        }
+        try {
+            if (observer) {
+                observer->fileStarted(i);
+                if (observer->cancelRequested())
+                    throw Cancelled();
+            }
+            if (options.archiveFirst)
+                setArchiveOnly(file.source);
+            transform.syncNow = alone;
+            PendingFile pending = transformToTemporary(file, key, transform, observer);
+            batchBytes += pending.bytes();
+            batch.push_back({i, std::move(pending), alone});
+        } catch (...) {
+            fail(result, i, std::current_exception());
+            commitBatch(batch, result, options, completion);
+            return;
+        }
+        if (alone || batch.size() >= batchFiles || batchBytes >= options.batchBytes) {
+            commitBatch(batch, result, options, completion);
+            batchBytes = 0;
+            if (result.error)
+                return;
+        }
+    }
+    commitBatch(batch, result, options, completion);
 }
 
 } // namespace
@@ -146,39 +299,9 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     if (observer)
         observer->totalBytes(plan.totalBytes());
 
-    const std::size_t batchFiles = filesPerBatch(options.batchFiles);
-    std::vector<Staged> batch;
-    std::uint64_t batchBytes = 0;
-    TransformOptions transform;
-    transform.openSourceForWriting = options.openSourceForWriting;
-    transform.syncNow = false;
-
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const PlannedFile& file = plan.files[i];
-        try {
-            if (observer) {
-                observer->fileStarted(i);
-                if (observer->cancelRequested())
-                    throw Cancelled();
-            }
-            if (options.archiveFirst)
-                setArchiveOnly(file.source);
-            PendingFile pending = transformToTemporary(file, key, transform, observer);
-            batchBytes += pending.bytes();
-            batch.push_back({i, std::move(pending)});
-        } catch (...) {
-            fail(result, i, std::current_exception());
-            commitBatch(batch, result, options);
-            return result;
-        }
-        if (batch.size() >= batchFiles || batchBytes >= options.batchBytes) {
-            commitBatch(batch, result, options);
-            batchBytes = 0;
-            if (result.error)
-                return result;
-        }
-    }
-    commitBatch(batch, result, options);
+    Completion completion;
+    runItems(plan, key, options, observer, result, completion);
+    completion.finish(result); // done only when the last batch is complete
     return result;
 }
 

@@ -1,5 +1,6 @@
 // A run over many files: each planned source becomes its counterpart, and a source is deleted
-// only after its counterpart is complete and durable. Durability is paid once per batch.
+// only after its counterpart is complete and durable. A large file is made durable on its own;
+// small ones share one sync per batch. Sources are deleted while the next files are transformed.
 #pragma once
 
 #include "core/cipher/RunPlan.h"
@@ -15,8 +16,15 @@ struct RunOptions {
     bool archiveFirst = true;         // give the owner write permission before the transform
     bool openSourceForWriting = true; // see TransformOptions
     bool keepSources = false;
+    std::uint64_t writeBehind = kWriteBehindWindow; // see TransformOptions
     std::size_t batchFiles = 1000;
     std::uint64_t batchBytes = 256ull << 20;
+    // A file at least this large is made durable on its own, with its fdatasync right after its
+    // transform; smaller ones are made durable together, once per batch (measured by the benchmark).
+    std::uint64_t syncAloneFrom = 64ull << 20;
+    // A batch with at least this many small files (under kWriteBehindRest) is made durable with
+    // one syncfs per file system; otherwise every file of it gets an fdatasync.
+    std::size_t syncfsFrom = 16;
 };
 
 // Told where the run is; asked whether to stop. Called on the thread that runs.
@@ -38,7 +46,8 @@ struct RunResult {
 // Carries out a plan in order. A refused plan touches nothing. On a failure at item i every
 // item before i is complete, item i's source is unchanged and no temporary of it remains,
 // later items are untouched. Temporaries that killed runs left in the counterparts'
-// folders are removed first.
+// folders are removed first. Returns only after every deletion it started has ended; the
+// observer is called on the calling thread only.
 RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& options,
                         RunObserver* observer = nullptr);
 

@@ -32,8 +32,8 @@ struct FreeDeleter {
 }
 
 // Opens the planned source without following a link and without blocking on a FIFO, and
-// only when it is still the regular file planned and no other run holds it.
-File openSource(const PlannedFile& file, bool forWriting)
+// only when it is still the regular file planned and no other run holds it. `st` gets its status.
+File openSource(const PlannedFile& file, bool forWriting, struct stat& st)
 {
     const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd;
@@ -47,7 +47,6 @@ File openSource(const PlannedFile& file, bool forWriting)
     }
     File source;
     source.adopt(file.source, fd);
-    struct stat st;
     if (::fstat(fd, &st) != 0)
         throwErrno(errno);
     if (!S_ISREG(st.st_mode) || !FileIdentity::of(st).unchanged(file.sourceId))
@@ -60,21 +59,25 @@ File openSource(const PlannedFile& file, bool forWriting)
     return source;
 }
 
-// Gives the temporary the source's permissions, never wider: the source's group where the
-// process may set it, else no rights for group and others; no set-id bits; as root also
-// the source's owner.
-void copyAccess(int fd, const struct stat& source)
+// Gives the temporary `temp` the source's permissions, never wider: the source's group where
+// the process may set it, else no rights for group and others; no set-id bits; as root also
+// the source's owner. What already matches is left alone: two calls fewer for each small file.
+void copyAccess(int fd, const struct stat& temp, const struct stat& source)
 {
+    static const bool root = ::geteuid() == 0;
     mode_t mode = source.st_mode & 0777;
-    const uid_t owner = ::geteuid() == 0 ? source.st_uid : static_cast<uid_t>(-1);
-    if (::fchown(fd, owner, source.st_gid) != 0)
+    const uid_t owner = root ? source.st_uid : static_cast<uid_t>(-1);
+    const bool sameOwner = owner == static_cast<uid_t>(-1) || owner == temp.st_uid;
+    if (!(sameOwner && source.st_gid == temp.st_gid) && ::fchown(fd, owner, source.st_gid) != 0)
         mode &= 0700;
-    ::fchmod(fd, mode);
+    if (mode != (temp.st_mode & 07777))
+        ::fchmod(fd, mode);
 }
 
 // Creates an exclusive temporary in `dir` named after `name`, locked before anything is
-// written, so a run that cleans up after a killed one never takes it for abandoned.
-File makeTemporary(const std::string& dir, const std::string& name)
+// written, so a run that cleans up after a killed one never takes it for abandoned. `st`
+// gets its status.
+File makeTemporary(const std::string& dir, const std::string& name, struct stat& st)
 {
     const std::string stem = name.substr(0, 200); // room for the marker within NAME_MAX
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -84,7 +87,6 @@ File makeTemporary(const std::string& dir, const std::string& name)
             throwPathErrno(errno, pattern);
         File temp;
         temp.adopt(pattern, fd);
-        struct stat st;
         // A cleaner may have taken it between its creation and the lock: then it is gone.
         if (lockFile(fd) != FileLock::HeldElsewhere && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
             return temp;
@@ -106,6 +108,7 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     , dest_(std::move(other.dest_))
     , read_(other.read_)
     , replaces_(other.replaces_)
+    , written_(other.written_)
     , bytes_(other.bytes_)
     , committed_(other.committed_)
 {
@@ -122,6 +125,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
         dest_ = std::move(other.dest_);
         read_ = other.read_;
         replaces_ = other.replaces_;
+        written_ = other.written_;
         bytes_ = other.bytes_;
         committed_ = other.committed_;
         other.temp_.assign({});
@@ -234,25 +238,35 @@ void PendingFile::keepSource() noexcept
     source_.closeQuietly();
 }
 
+bool PendingFile::withdraw() noexcept
+{
+    source_.closeQuietly();
+    struct stat st;
+    if (!committed_ || replaces_ || ::lstat(dest_.c_str(), &st) != 0 || !FileIdentity::of(st).sameFile(written_))
+        return false;
+    return ::unlink(dest_.c_str()) == 0;
+}
+
 PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const TransformOptions& options,
                                  TransformObserver* observer)
 {
     PendingFile pending;
-    pending.source_ = openSource(file, options.openSourceForWriting);
+    struct stat sourceStat;
+    pending.source_ = openSource(file, options.openSourceForWriting, sourceStat);
     pending.dest_ = file.dest;
     pending.replaces_ = file.replaces;
-    struct stat sourceStat;
-    if (::fstat(pending.source_.handle(), &sourceStat) != 0)
-        throwErrno(errno);
     pending.committed_ = false;
-    pending.temp_ = makeTemporary(dirName(file.dest), baseName(file.dest));
-    copyAccess(pending.temp_.handle(), sourceStat);
+    struct stat tempStat;
+    pending.temp_ = makeTemporary(dirName(file.dest), baseName(file.dest), tempStat);
+    pending.written_ = FileIdentity::of(tempStat);
+    copyAccess(pending.temp_.handle(), tempStat, sourceStat);
 
     // One block buffer per thread for all its files: constant memory, no allocation per file.
     thread_local const std::unique_ptr<std::uint8_t, FreeDeleter> buffer(
         static_cast<std::uint8_t*>(std::aligned_alloc(4096, kTransformBlock)));
     if (!buffer)
         throw std::bad_alloc();
+    WriteBehind writeBehind(pending.temp_, options.writeBehind);
     std::uint64_t offset = 0;
     for (;;) {
         if (observer && observer->cancelRequested())
@@ -264,6 +278,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         if (pending.temp_.blockWrite(buffer.get(), n) != n)
             throw IoError(101); // a short write is a full disk, never the end of the file
         offset += n;
+        writeBehind.wrote(offset);
         if (observer)
             observer->bytesDone(n);
         if (n < kTransformBlock)
@@ -279,6 +294,8 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     pending.bytes_ = offset;
     if (options.syncNow)
         pending.temp_.sync();
+    else
+        writeBehind.finish(offset);
     return pending;
 }
 

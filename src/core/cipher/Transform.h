@@ -5,6 +5,7 @@
 #include "core/cipher/Key.h"
 #include "core/cipher/RunPlan.h"
 #include "core/fs/File.h"
+#include "core/fs/WriteBehind.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +14,10 @@
 
 namespace morvel {
 
-// Block size of the streaming loop: large enough for few system calls, small enough to
-// stay in the CPU caches (measured by the benchmark). A multiple of 4, the key period.
-inline constexpr std::size_t kTransformBlock = 256 * 1024;
+// Block size of the streaming loop, a multiple of 4 (the key period). Measured by the
+// benchmark (--tune block): few system calls, and writes whose page-cache pages come quickly;
+// 256 KiB and more were slower to write.
+inline constexpr std::size_t kTransformBlock = 128 * 1024;
 
 // What a transform reports while it works and asks whether to stop.
 class TransformObserver {
@@ -29,6 +31,7 @@ struct TransformOptions {
     bool openSourceForWriting = true; // the source must also be writable, as the window demands
     bool replaceExisting = true;      // transformFile: an existing destination is replaced; otherwise code 183
     bool syncNow = true;              // make the temporary durable before returning
+    std::uint64_t writeBehind = kWriteBehindWindow; // write-back window of the temporary; 0: none
 };
 
 // A transformed file in its temporary, waiting to take the destination's name. It holds the
@@ -45,6 +48,8 @@ public:
     const std::string& dest() const noexcept { return dest_; }
     std::uint64_t bytes() const noexcept { return bytes_; }
 
+    // Makes the temporary's data durable (fdatasync).
+    void sync() { temp_.sync(); }
     // Puts the temporary in place. A destination that appeared after planning is never
     // replaced (code 183), a planned one only while it is still the file planned.
     void commit();
@@ -53,6 +58,10 @@ public:
     void removeSource();
     // Lets go of the source, which stays.
     void keepSource() noexcept;
+    // Takes a committed counterpart away again while its name is still the file put there, so
+    // the item is as it was before the run; false when it cannot be (it replaced a planned
+    // file, or is no longer ours). The source stays.
+    bool withdraw() noexcept;
     void discard() noexcept;
 
 private:
@@ -65,6 +74,7 @@ private:
     std::string dest_;
     FileIdentity read_{};                  // the source as it was read
     std::optional<FileIdentity> replaces_; // the destination planned to be replaced
+    FileIdentity written_{};               // the temporary, which commit puts in place
     std::uint64_t bytes_ = 0;
     bool committed_ = false;
 };

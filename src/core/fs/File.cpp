@@ -119,6 +119,8 @@ void File::sync()
 {
     if (!isOpen())
         throw IoError(103);
+    if (const int injected = faults::flushFault(name_))
+        throwErrno(injected);
     if (::fdatasync(fd_) != 0)
         throwErrno(errno);
 }

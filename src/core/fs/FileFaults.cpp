@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 namespace morvel::faults {
 namespace {
 
 std::atomic<std::int64_t> gWriteBudget{-1};
 std::atomic<int> gWriteErr{ENOSPC};
-std::string gRemoveFault; // set and cleared by tests only, while no run works
+std::mutex gMutex; // a run completes its files on a thread of its own
+std::string gRemoveFault;
 int gRemoveErr = 0;
+std::string gFlushFault;
+int gFlushErr = 0;
+int gFlushSkip = 0;
 
 } // namespace
 
@@ -22,14 +27,25 @@ void failWritesAfter(std::int64_t bytes, int err)
 
 void failRemoveOf(const std::string& suffix, int err)
 {
+    const std::lock_guard lock(gMutex);
     gRemoveFault = suffix;
     gRemoveErr = err;
+}
+
+void failFlushOf(const std::string& part, int err, int skip)
+{
+    const std::lock_guard lock(gMutex);
+    gFlushFault = part;
+    gFlushErr = err;
+    gFlushSkip = skip;
 }
 
 void clear()
 {
     gWriteBudget = -1;
+    const std::lock_guard lock(gMutex);
     gRemoveFault.clear();
+    gFlushFault.clear();
 }
 
 int clipWrite(std::size_t& chunk) noexcept
@@ -51,11 +67,23 @@ void wrote(std::size_t bytes) noexcept
 
 int removeFault(const std::string& path)
 {
+    const std::lock_guard lock(gMutex);
     if (gRemoveFault.empty() || path.size() < gRemoveFault.size() ||
         path.compare(path.size() - gRemoveFault.size(), gRemoveFault.size(), gRemoveFault) != 0)
         return 0;
     gRemoveFault.clear();
     return gRemoveErr;
+}
+
+int flushFault(const std::string& path)
+{
+    const std::lock_guard lock(gMutex);
+    if (gFlushFault.empty() || path.find(gFlushFault) == std::string::npos)
+        return 0;
+    if (gFlushSkip-- > 0)
+        return 0;
+    gFlushFault.clear();
+    return gFlushErr;
 }
 
 } // namespace morvel::faults

@@ -1,5 +1,5 @@
-// Test seam of the file layer: makes writes and removals fail on demand, so tests can show
-// that a failure part-way loses nothing. Included only by the file layer and the tests.
+// Test seam of the file layer: makes writes, flushes and removals fail on demand, so tests can
+// show that a failure part-way loses nothing. Included only by the file layer and the tests.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,10 @@ namespace morvel::faults {
 void failWritesAfter(std::int64_t bytes, int err);
 // The next removeFile of a path ending in `suffix` fails with errno `err`.
 void failRemoveOf(const std::string& suffix, int err);
+// A flush to the disk (a write-behind wait, fdatasync, syncfs or a folder's fsync) of a file or
+// folder whose path contains `part` fails with errno `err`, after `skip` such flushes have
+// succeeded: a disk that fails or fills up while the page cache writes back reports it so.
+void failFlushOf(const std::string& part, int err, int skip = 0);
 void clear();
 
 } // namespace morvel::faults
@@ -23,7 +27,9 @@ namespace morvel::faults {
 int clipWrite(std::size_t& chunk) noexcept;
 // Counts `bytes` written against the budget.
 void wrote(std::size_t bytes) noexcept;
-// The errno that removing `path` is to fail with, or 0.
+// The errno that removing `path` is to fail with, or 0. Safe from any thread.
 int removeFault(const std::string& path);
+// The errno that flushing `path` is to fail with, or 0. Safe from any thread.
+int flushFault(const std::string& path);
 
 } // namespace morvel::faults

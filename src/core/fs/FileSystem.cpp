@@ -174,8 +174,18 @@ void removeFile(const std::string& path)
         throwErrno(errno);
 }
 
+void syncFileSystem(const File& folder)
+{
+    if (const int injected = faults::flushFault(folder.name()))
+        throwErrno(injected);
+    if (::syncfs(folder.handle()) != 0)
+        throwErrno(errno);
+}
+
 void syncDirectory(const std::string& dir)
 {
+    if (const int injected = faults::flushFault(dir))
+        throwErrno(injected);
     const int fd = openChecked(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
     const int rc = ::fsync(fd);
     const int err = errno;

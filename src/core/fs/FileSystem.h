@@ -6,6 +6,8 @@
 
 namespace morvel {
 
+class File;
+
 // True only for an existing file (not a directory); false for an empty name.
 bool fileExists(const std::string& path);
 
@@ -26,6 +28,10 @@ void removeFile(const std::string& path);
 
 // Makes a directory's entries (new names, renames, deletions) durable.
 void syncDirectory(const std::string& dir);
+
+// Makes everything written to the file system of the open `folder` durable (syncfs): one
+// call for many files, paid with the wait for other programs' data on it too.
+void syncFileSystem(const File& folder);
 
 // An advisory lock on an open file, taken without waiting. Runs of this program lock every
 // file they work on, so a lock held elsewhere means another run has the file.
