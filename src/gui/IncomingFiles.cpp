@@ -167,8 +167,12 @@ QString refusalMessage(const std::vector<RefusedName>& refused)
     if (refused.empty())
         return {};
     std::string text = "Nie dodano do pola szyfrowania:";
-    for (std::size_t i = 0; i < std::min(refused.size(), kNamesShown); ++i)
-        text += "\n" + quoted(refused[i].name) + " " + refused[i].reason;
+    for (std::size_t i = 0; i < std::min(refused.size(), kNamesShown); ++i) {
+        text += '\n';
+        text += quoted(refused[i].name);
+        text += ' ';
+        text += refused[i].reason;
+    }
     if (refused.size() > kNamesShown)
         text += "\n… i jeszcze " + std::to_string(refused.size() - kNamesShown);
     if (std::any_of(refused.begin(), refused.end(), [](const RefusedName& r) { return r.isFolder; }))
