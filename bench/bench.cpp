@@ -56,14 +56,17 @@ struct Method {
 };
 
 // Runs every method once per round, round after round, so that a slow moment of the machine
-// hits them all alike; every other round in reverse order, so no method always follows the
-// same one. Each run starts from the same state: nothing dirty (sync()), and a pause of three
-// seconds, so that a virtual machine that hands freed memory back to its host (free page
-// reporting waits two seconds) has done so before, never during, the run it would slow.
+// hits them all alike. The order turns by one place every two rounds and every other round is
+// reversed, so every method takes every place and no method always follows the same one: on a
+// virtual disk the method after a large deletion or flush can pay for it. Each run starts from
+// the same state: nothing dirty (sync()), and a pause of three seconds, so that a virtual
+// machine that hands freed memory back to its host (free page reporting waits two seconds) has
+// done so before, never during, the run it would slow.
 void measure(const std::vector<Method*>& methods, int repeat)
 {
     for (int round = 0; round < repeat; ++round) {
         std::vector<Method*> order = methods;
+        std::rotate(order.begin(), order.begin() + (round / 2) % order.size(), order.end());
         if (round % 2 == 1)
             std::reverse(order.begin(), order.end());
         for (Method* m : order) {
