@@ -12,6 +12,7 @@
 #include <linux/magic.h>
 #include <memory>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -191,6 +192,30 @@ void readWhole(const std::string& path)
     while (::read(fd, buffer.get(), kChunk) > 0) {
     }
     ::close(fd);
+}
+
+double cachedShare(const std::string& path)
+{
+    const int fd = openOrDie(path, O_RDONLY);
+    struct stat st;
+    double share = 0;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+            std::vector<unsigned char> pages((size + page - 1) / page);
+            if (::mincore(map, size, pages.data()) == 0) {
+                std::size_t in = 0;
+                for (unsigned char p : pages)
+                    in += p & 1;
+                share = static_cast<double>(in) / static_cast<double>(pages.size());
+            }
+            ::munmap(map, size);
+        }
+    }
+    ::close(fd);
+    return share;
 }
 
 void fdatasyncPath(const std::string& path)

@@ -31,6 +31,8 @@ void copyPlain(const std::string& from, const std::string& to, std::size_t block
 
 // Reads a file once, so that it is in the page cache.
 void readWhole(const std::string& path);
+// The share of a file's pages in the page cache (0 to 1; mincore).
+double cachedShare(const std::string& path);
 
 void fdatasyncPath(const std::string& path);
 void removePath(const std::string& path); // a file or a whole tree; missing is fine

@@ -52,7 +52,9 @@ struct Method {
     std::function<void()> run;
     std::function<void()> prepare = [] {};
     std::function<void()> cleanup = [] {};
+    std::string reads = {};         // the large file it reads, which should be in the page cache
     std::vector<double> times = {}; // one per round
+    double leastCached = 1;         // the least share of `reads` in the page cache at a start
 };
 
 // Runs every method once per round, round after round, so that a slow moment of the machine
@@ -73,9 +75,12 @@ void measure(const std::vector<Method*>& methods, int repeat)
             m->prepare();
             ::sync();
             std::this_thread::sleep_for(std::chrono::seconds(3));
+            const double cached = m->reads.empty() ? 1 : cachedShare(m->reads);
+            m->leastCached = std::min(m->leastCached, cached);
             m->times.push_back(timed(m->run));
             if (gVerbose)
-                std::printf("    round %d  %-36s %.3f s\n", round + 1, m->name.c_str(), m->times.back());
+                std::printf("    round %d  %-36s %.3f s  (%.0f %% of its input cached)\n", round + 1, m->name.c_str(),
+                            m->times.back(), 100 * cached);
             m->cleanup();
             ::sync();
         }
@@ -212,24 +217,34 @@ void singleFile(const Context& x, const std::string& source)
                 }};
     cpRm.prepare = freshCopy;
     cpRm.cleanup = removeAll;
+    cpRm.reads = input;
     Method full{"morvel-zak encrypt", [&] { run(zakEncrypt(x.zak, x.passwordFile, {input})); }};
     full.prepare = freshCopy;
     full.cleanup = removeAll;
+    full.reads = input;
 
+    // A virtual machine may drop a file from the page cache between runs: read it again first.
+    auto cacheSource = [&] { readWhole(source); };
     const std::string out = x.work + "/out.bin";
     Method cpSync{"cp + sync", [&] {
                       run({"cp", source, out});
                       run({"sync"});
                   }};
+    cpSync.prepare = cacheSource;
     cpSync.cleanup = [&] { removePath(out); };
+    cpSync.reads = source;
     // Stricter: only the copy is flushed, never other programs' data.
     Method cpSyncFile{"cp + sync FILE (fsync of the copy)", [&] {
                           run({"cp", source, out});
                           run({"sync", out});
                       }};
+    cpSyncFile.prepare = cacheSource;
     cpSyncFile.cleanup = [&] { removePath(out); };
+    cpSyncFile.reads = source;
     Method keep{"morvel-zak encrypt --keep", [&] { run(zakEncrypt(x.zak, x.passwordFile, {source}, true)); }};
+    keep.prepare = cacheSource;
     keep.cleanup = [&] { removePath(source + ".zak"); };
+    keep.reads = source;
 
     const std::string what = formatSize(x.settings.sizeMiB * kMiB);
     std::printf("\nOne file of %s, source in the page cache, %d rounds alternated...\n", what.c_str(),
@@ -238,6 +253,10 @@ void singleFile(const Context& x, const std::string& source)
     printLoad("before");
     measure({&cpRm, &full, &cpSync, &cpSyncFile, &keep}, x.settings.repeat);
     printLoad("after");
+    double leastCached = 1;
+    for (const Method* m : {&cpRm, &full, &cpSync, &cpSyncFile, &keep})
+        leastCached = std::min(leastCached, m->leastCached);
+    std::printf("  the file read, in the page cache at the start of a run: at least %.0f %%\n", 100 * leastCached);
     printHeader();
     printComparison({what + ": encrypt (source deleted)", &cpRm, &full, 1.0});
     printComparison({what + ": encrypt --keep", &cpSync, &keep, 1.05});
