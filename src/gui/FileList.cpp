@@ -112,15 +112,17 @@ void FileList::follow()
 
 void FileList::setDirectory(const std::string& path)
 {
-    if (path.empty())
-        return;
-    changeDir(path);
-    const std::string now = currentDir();
-    if (now == directory_)
-        return;
-    directory_ = now;
-    fill(listFiles(directory_));
-    watchDirectory();
+    if (!path.empty()) {
+        changeDir(path);
+        std::string now = currentDir();
+        if (now != directory_) {
+            directory_ = std::move(now);
+            refresh();
+            watchDirectory();
+            return;
+        }
+    }
+    refresh();
 }
 
 void FileList::refresh()

@@ -20,8 +20,8 @@ public:
 
     // The listed directory as the system spells it.
     const std::string& directory() const noexcept { return directory_; }
-    // Makes `path` the current directory and lists it; nothing is re-read when it is the
-    // directory already listed (names compared exactly). An empty path changes nothing.
+    // Makes `path` the current directory and lists its files anew, also when it is the directory
+    // already listed (names compared exactly). An empty path lists the current one again.
     void setDirectory(const std::string& path);
     // Makes the listed directory current again and reads its files anew. When the
     // directory has gone, throws and keeps the old items.

@@ -552,11 +552,15 @@ void TForm1::mnuDirectoryClick(QObject* /*Sender*/)
 {
     if (!FolderBrowse1->Execute(this))
         return;
-    FileLb->setDirectory(nameBytes(FolderBrowse1->Directory));
+    showDirectory(nameBytes(FolderBrowse1->Directory));
+}
+
+void TForm1::showDirectory(const std::string& folder)
+{
+    FileLb->setDirectory(folder);
     // Linux has no short names: the label shows the directory as the system spells it.
     setLabelPath(Label1, FileLb->directory());
     describeControls();
-    FileLb->refresh();
 }
 
 // ---- the encryption field ----
@@ -671,7 +675,6 @@ void TForm1::refreshFromLabel1()
 {
     FileLb->clear();
     FileLb->setDirectory(labelPath(Label1));
-    FileLb->refresh();
 }
 
 void TForm1::mnuDeleteClick(QObject* /*Sender*/)
@@ -745,10 +748,7 @@ void TForm1::addFiles(const std::vector<std::string>& paths, bool followFirst)
         // The entries stay even when the folder cannot be listed.
         const std::string folder = dirName(paths.front());
         FolderBrowse1->Directory = displayName(folder);
-        FileLb->setDirectory(folder);
-        setLabelPath(Label1, FileLb->directory());
-        describeControls();
-        FileLb->refresh();
+        showDirectory(folder);
     }
 }
 

@@ -128,6 +128,8 @@ private:
     void selectFieldRow(int row);
     void UpdateCipherButtons();
     void refreshFromLabel1();
+    // Makes `folder` the working directory: the file list, the label and the controls' names.
+    void showDirectory(const std::string& folder);
     void describeControls();
     static void setLabelPath(QLabel* label, const std::string& path);
     void filesDropped(const std::vector<std::string>& paths);
