@@ -64,14 +64,8 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
     runOptions.openSourceForWriting = false; // reading is all the transform needs
     runOptions.keepSources = options.keep;
 
-    std::vector<std::string> names;
-    std::vector<std::uint64_t> sizes;
-    for (const PlannedFile& file : plan.files) {
-        names.push_back(file.source);
-        sizes.push_back(static_cast<std::uint64_t>(file.sourceId.size));
-    }
     const bool showProgress = options.progress.value_or(!options.quiet && ::isatty(STDERR_FILENO));
-    ConsoleObserver observer(std::move(names), std::move(sizes), showProgress);
+    ConsoleObserver observer(plan.files, showProgress);
     const RunResult result = runTransforms(plan, key, runOptions, &observer);
     observer.finish();
 

@@ -10,17 +10,19 @@
 
 namespace morvel::zak {
 
-ConsoleObserver::ConsoleObserver(std::vector<std::string> names, std::vector<std::uint64_t> sizes, bool showProgress,
-                                 std::FILE* out)
-    : names_(std::move(names))
+ConsoleObserver::ConsoleObserver(const std::vector<PlannedFile>& files, bool showProgress, std::FILE* out)
+    : files_(files)
     , showProgress_(showProgress)
     , terminal_(::isatty(::fileno(out)) != 0)
     , out_(out)
     , start_(Clock::now())
     , lastShown_(start_)
 {
-    for (const std::uint64_t size : sizes)
-        total_ += size;
+}
+
+void ConsoleObserver::totalBytes(std::uint64_t bytes)
+{
+    total_ = bytes;
 }
 
 void ConsoleObserver::fileStarted(std::size_t index)
@@ -56,7 +58,7 @@ void ConsoleObserver::show(bool force)
     std::string line = "[";
     line += std::to_string(index_ + 1);
     line += '/';
-    line += std::to_string(names_.size());
+    line += std::to_string(files_.size());
     line += "] ";
     line += formatBytes(done_);
     if (total_ > 0) {
@@ -69,8 +71,8 @@ void ConsoleObserver::show(bool force)
         if (total_ > done_)
             line += "  pozostało " + formatDuration(static_cast<double>(total_ - done_) / rate);
     }
-    if (index_ < names_.size())
-        line += "  " + displayName(names_[index_]).toStdString();
+    if (index_ < files_.size())
+        line += "  " + displayName(files_[index_].source).toStdString();
 
     if (terminal_) {
         const std::size_t width = line.size();

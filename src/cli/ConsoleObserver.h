@@ -13,10 +13,10 @@ namespace morvel::zak {
 
 class ConsoleObserver : public RunObserver {
 public:
-    // `sizes` are the sources' sizes as found before the run (0 when unknown).
-    ConsoleObserver(std::vector<std::string> names, std::vector<std::uint64_t> sizes, bool showProgress,
-                    std::FILE* out = stderr);
+    // `files` are the run's planned files; they outlive the observer.
+    ConsoleObserver(const std::vector<PlannedFile>& files, bool showProgress, std::FILE* out = stderr);
 
+    void totalBytes(std::uint64_t bytes) override;
     void fileStarted(std::size_t index) override;
     void bytesDone(std::uint64_t bytes) override;
     bool cancelRequested() override;
@@ -28,7 +28,7 @@ private:
     using Clock = std::chrono::steady_clock;
     void show(bool force);
 
-    std::vector<std::string> names_;
+    const std::vector<PlannedFile>& files_;
     std::uint64_t total_ = 0;
     std::uint64_t done_ = 0;
     std::size_t index_ = 0;
