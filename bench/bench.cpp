@@ -263,27 +263,41 @@ void singleFile(const Context& x, const std::string& source)
     printComparison({what + ": encrypt --keep", &cpSyncFile, &keep, 0});
 }
 
+// Many files in a folder, written afresh before every run; the folder and its copy are removed
+// after it. The reference for every way of encrypting them is cp -r + sync + rm -r.
+struct FolderOfFiles {
+    std::string in;
+    std::string out;
+    std::size_t count;
+    std::uint64_t size;
+
+    Method method(std::string name, std::function<void()> work) const
+    {
+        Method m{std::move(name), std::move(work)};
+        m.prepare = [in = in, count = count, size = size] { makeFiles(in, count, size); };
+        m.cleanup = [in = in, out = out] {
+            removePath(in);
+            removePath(out);
+        };
+        return m;
+    }
+    Method reference() const
+    {
+        return method("cp -r + sync + rm -r", [in = in, out = out] {
+            run({"cp", "-r", in, out});
+            run({"sync"});
+            run({"rm", "-r", in});
+        });
+    }
+};
+
 // Many files in a folder: the whole command over all of them against cp -r + sync + rm -r.
 void manyFiles(const Context& x, std::size_t count, std::uint64_t size)
 {
-    const std::string in = x.work + "/in";
-    const std::string out = x.work + "/out";
-    auto fresh = [=] { makeFiles(in, count, size); };
-    auto clean = [=] {
-        removePath(in);
-        removePath(out);
-    };
-    Method reference{"cp -r + sync + rm -r", [=] {
-                         run({"cp", "-r", in, out});
-                         run({"sync"});
-                         run({"rm", "-r", in});
-                     }};
-    reference.prepare = fresh;
-    reference.cleanup = clean;
-    const std::vector<std::string> argv = zakEncrypt(x.zak, x.passwordFile, namesIn(in, count));
-    Method full{"morvel-zak encrypt", [&] { run(argv); }};
-    full.prepare = fresh;
-    full.cleanup = clean;
+    const FolderOfFiles folder{x.work + "/in", x.work + "/out", count, size};
+    Method reference = folder.reference();
+    const std::vector<std::string> argv = zakEncrypt(x.zak, x.passwordFile, namesIn(folder.in, count));
+    Method full = folder.method("morvel-zak encrypt", [&] { run(argv); });
 
     const std::string what = std::to_string(count) + " x " + formatSize(size);
     std::printf("\n%s, fresh files for every run, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
@@ -413,28 +427,18 @@ void blockTable(const Context& x, const std::string& source)
 // sources deleted, against cp -r + sync + rm -r.
 void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
 {
-    const std::string in = x.work + "/in";
-    const std::string out = x.work + "/out";
-    auto fresh = [=] { makeFiles(in, count, size); };
-    auto clean = [=] {
-        removePath(in);
-        removePath(out);
-    };
+    const FolderOfFiles folder{x.work + "/in", x.work + "/out", count, size};
     std::vector<Method> methods;
-    methods.push_back({"cp -r + sync + rm -r", [=] {
-                           run({"cp", "-r", in, out});
-                           run({"sync"});
-                           run({"rm", "-r", in});
-                       }});
+    methods.push_back(folder.reference());
     auto runWith = [&](std::string name, RunOptions options) {
-        methods.push_back({std::move(name), [=, &x] {
-                               std::vector<RunItem> items;
-                               for (const std::string& n : namesIn(in, count))
-                                   items.push_back({n, n + ".zak", {}});
-                               const RunResult r = runTransforms(planRun(items, PlanOptions{}), x.key, options);
-                               if (r.error || r.done != count)
-                                   die("runTransforms stopped early");
-                           }});
+        methods.push_back(folder.method(std::move(name), [=, &x, in = folder.in] {
+            std::vector<RunItem> items;
+            for (const std::string& n : namesIn(in, count))
+                items.push_back({n, n + ".zak", {}});
+            const RunResult r = runTransforms(planRun(items, PlanOptions{}), x.key, options);
+            if (r.error || r.done != count)
+                die("runTransforms stopped early");
+        }));
     };
     RunOptions alone;
     alone.syncAloneFrom = 1;
@@ -447,11 +451,8 @@ void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
     each.syncfsFrom = std::numeric_limits<std::size_t>::max();
     runWith("runTransforms, fdatasync each per batch", each);
     std::vector<Method*> all;
-    for (Method& m : methods) {
-        m.prepare = fresh;
-        m.cleanup = clean;
+    for (Method& m : methods)
         all.push_back(&m);
-    }
     const std::string what = std::to_string(count) + " x " + formatSize(size);
     std::printf("\nDurability of %s, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
     std::fflush(stdout);
