@@ -40,7 +40,7 @@ struct Settings {
     std::string zak;
     bool single = true;
     bool many = true;
-    std::string tune; // "window", "block", "durability", comma-separated; empty: the targets
+    std::string tune; // "window", "block", "durability", "request", comma-separated; empty: the targets
     bool verbose = false;
 };
 
@@ -422,6 +422,43 @@ void blockTable(const Context& x, const std::string& source)
         printComparison({methods[i].name, &methods[0], &methods[i], 0});
 }
 
+// --tune 4: the size of a write request, durable (a block is written in several), against
+// cp + sync of the same file.
+void requestTable(const Context& x, const std::string& source)
+{
+    const std::string out = x.work + "/out.bin";
+    std::vector<Method> methods;
+    methods.push_back({"cp + sync", [&] {
+                           run({"cp", source, out});
+                           run({"sync"});
+                       }});
+    for (const std::size_t request : {std::size_t{4} << 10, std::size_t{8} << 10, std::size_t{16} << 10,
+                                      std::size_t{32} << 10, std::size_t{64} << 10, kTransformBlock}) {
+        methods.push_back(
+            {"transformFile, requests of " + formatSize(request) + (request == kWriteRequest ? " (chosen)" : ""),
+             [&, request] {
+                 TransformOptions options;
+                 options.writeRequest = request;
+                 transformFile(source, out, x.key, options);
+             }});
+    }
+    std::vector<Method*> all;
+    for (Method& m : methods) {
+        m.cleanup = [&] { removePath(out); };
+        m.reads = source;
+        all.push_back(&m);
+    }
+    std::printf("\nWrite request, %s file, durable, %d rounds alternated...\n",
+                formatSize(x.settings.sizeMiB * kMiB).c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure(all, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    for (std::size_t i = 1; i < methods.size(); ++i)
+        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+}
+
 // --tune 3: how files of one size are best made durable, in the process: each on its own
 // (fdatasync), or together (one syncfs per batch, or an fdatasync each at the batch's end);
 // sources deleted, against cp -r + sync + rm -r.
@@ -467,7 +504,7 @@ void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "Usage: morvel_bench [--size MiB] [--dir D] [--repeat N] [--zak PATH] [--single | --many]\n"
-                         "                    [--tune window,block,durability] [--verbose]\n"
+                         "                    [--tune window,block,durability,request] [--verbose]\n"
                          "  --size MiB   size of the single file (default 1024)\n"
                          "  --dir D      where to work (default /var/tmp, or beside the program when that\n"
                          "               is in memory); a fresh folder is made inside and removed\n"
@@ -476,7 +513,8 @@ void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
                          "  --single     only the single file and the memory of one file\n"
                          "  --many       only the many files and the memory of many files\n"
                          "  --tune WHAT  instead of the targets, the measurements behind the write-behind window,\n"
-                         "               the block size and the way files are made durable (comma-separated)\n"
+                         "               the block size, the way files are made durable and the write request\n"
+                         "               (comma-separated)\n"
                          "  --verbose    also every run's time as it is measured\n");
     std::exit(2);
 }
@@ -567,7 +605,7 @@ int main(int argc, char** argv)
     }
 
     const std::string source = work + "/plain.bin";
-    if ((s.single && !tuning) || tune("window") || tune("block")) {
+    if ((s.single && !tuning) || tune("window") || tune("block") || tune("request")) {
         std::printf("Creating a %s file...\n", formatSize(s.sizeMiB * kMiB).c_str());
         std::fflush(stdout);
         writeRandomFile(source, s.sizeMiB * kMiB, 1);
@@ -578,6 +616,8 @@ int main(int argc, char** argv)
             windowTable(x, source);
         if (tune("block"))
             blockTable(x, source);
+        if (tune("request"))
+            requestTable(x, source);
         if (tune("durability")) {
             durabilityTable(x, 8, 128 * kMiB);
             durabilityTable(x, 32, 32 * kMiB);

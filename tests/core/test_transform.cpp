@@ -178,6 +178,24 @@ TEST_F(TransformTest, WriteBehindKeepsTheBytesOfTheRule)
     }
 }
 
+TEST_F(TransformTest, ABlockWrittenInRequestsKeepsTheBytesOfTheRule)
+{
+    // Requests that divide the block, that do not (1000 bytes), and the whole block (0).
+    const std::size_t requests[] = {kWriteRequest, 1000, 0};
+    const std::size_t lengths[] = {kWriteRequest - 1, kWriteRequest + 1, kTransformBlock + 3, 2 * kTransformBlock + 1};
+    for (const std::size_t request : requests) {
+        TransformOptions options;
+        options.writeRequest = request;
+        for (const std::size_t length : lengths) {
+            const std::string plain = randomBytes(length, static_cast<unsigned>(length + request));
+            writeFile(dir / "plain", plain);
+            transformFile(dir / "plain", dir / "plain.zak", Key("żółw"), options);
+            ASSERT_TRUE(readFile(dir / "plain.zak") == xored(plain, "żółw"))
+                << "request " << request << " length " << length;
+        }
+    }
+}
+
 TEST_F(TransformTest, AFailureInsideTheWriteBehindLeavesTheSourceAndNoTemporary)
 {
     // With a window of one block, write-back starts after every block, so a failure always

@@ -5,6 +5,7 @@
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -275,8 +276,13 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         if (n == 0)
             break;
         key.apply(buffer.get(), n, offset);
-        if (pending.temp_.blockWrite(buffer.get(), n) != n)
-            throw IoError(101); // a short write is a full disk, never the end of the file
+        const std::size_t most = options.writeRequest == 0 ? kTransformBlock : options.writeRequest;
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t request = std::min(n - done, most);
+            if (pending.temp_.blockWrite(buffer.get() + done, request) != request)
+                throw IoError(101); // a short write is a full disk, never the end of the file
+            done += request;
+        }
         offset += n;
         writeBehind.wrote(offset);
         if (observer)

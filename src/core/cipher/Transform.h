@@ -18,6 +18,13 @@ namespace morvel {
 // benchmark (--tune block): few system calls, and writes whose page-cache pages come quickly;
 // 256 KiB and more were slower to write.
 inline constexpr std::size_t kTransformBlock = 128 * 1024;
+// Bytes of one write request; a block is written in several. The page cache backs a request
+// with pages up to its size, and on a virtual machine whose memory goes back and forth to its
+// host, fresh large pages come slowly: with 32 KiB requests a durable run of a big file took a
+// third less time than with 128 KiB ones; 8 KiB and less cost more calls than they save
+// (measured by the benchmark, --tune request).
+inline constexpr std::size_t kWriteRequest = 32 * 1024;
+static_assert(kTransformBlock % kWriteRequest == 0);
 
 // What a transform reports while it works and asks whether to stop.
 class TransformObserver {
@@ -32,6 +39,7 @@ struct TransformOptions {
     bool replaceExisting = true;      // transformFile: an existing destination is replaced; otherwise code 183
     bool syncNow = true;              // make the temporary durable before returning
     std::uint64_t writeBehind = kWriteBehindWindow; // write-back window of the temporary; 0: none
+    std::size_t writeRequest = kWriteRequest;       // 0: the whole block
 };
 
 // A transformed file in its temporary, waiting to take the destination's name. It holds the
