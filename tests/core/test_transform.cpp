@@ -207,6 +207,7 @@ TEST_F(TransformTest, AFailureInsideTheWriteBehindLeavesTheSourceAndNoTemporary)
         bool flushFails;
     } cases[] = {
         {"write fails in the first window", kTransformBlock, 1000, false},
+        {"write fails in a block's second request", kTransformBlock, kWriteRequest + 100, false},
         {"write fails after write-back started", kTransformBlock, kTransformBlock + 100, false},
         {"write fails while the window before is waited for", kTransformBlock, 3 * kTransformBlock + 100, false},
         {"the disk fails a window written back", kTransformBlock, -1, true},

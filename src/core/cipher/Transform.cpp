@@ -268,6 +268,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     if (!buffer)
         throw std::bad_alloc();
     WriteBehind writeBehind(pending.temp_, options.writeBehind);
+    const std::size_t most = options.writeRequest == 0 ? kTransformBlock : options.writeRequest;
     std::uint64_t offset = 0;
     for (;;) {
         if (observer && observer->cancelRequested())
@@ -276,7 +277,6 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         if (n == 0)
             break;
         key.apply(buffer.get(), n, offset);
-        const std::size_t most = options.writeRequest == 0 ? kTransformBlock : options.writeRequest;
         for (std::size_t done = 0; done < n;) {
             const std::size_t request = std::min(n - done, most);
             if (pending.temp_.blockWrite(buffer.get() + done, request) != request)
