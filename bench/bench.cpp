@@ -422,43 +422,6 @@ void blockTable(const Context& x, const std::string& source)
         printComparison({methods[i].name, &methods[0], &methods[i], 0});
 }
 
-// --tune 4: the size of a write request, durable (a block is written in several), against
-// cp + sync of the same file.
-void requestTable(const Context& x, const std::string& source)
-{
-    const std::string out = x.work + "/out.bin";
-    std::vector<Method> methods;
-    methods.push_back({"cp + sync", [&] {
-                           run({"cp", source, out});
-                           run({"sync"});
-                       }});
-    for (const std::size_t request : {std::size_t{4} << 10, std::size_t{8} << 10, std::size_t{16} << 10,
-                                      std::size_t{32} << 10, std::size_t{64} << 10, kTransformBlock}) {
-        methods.push_back(
-            {"transformFile, requests of " + formatSize(request) + (request == kWriteRequest ? " (chosen)" : ""),
-             [&, request] {
-                 TransformOptions options;
-                 options.writeRequest = request;
-                 transformFile(source, out, x.key, options);
-             }});
-    }
-    std::vector<Method*> all;
-    for (Method& m : methods) {
-        m.cleanup = [&] { removePath(out); };
-        m.reads = source;
-        all.push_back(&m);
-    }
-    std::printf("\nWrite request, %s file, durable, %d rounds alternated...\n",
-                formatSize(x.settings.sizeMiB * kMiB).c_str(), x.settings.repeat);
-    std::fflush(stdout);
-    printLoad("before");
-    measure(all, x.settings.repeat);
-    printLoad("after");
-    printHeader();
-    for (std::size_t i = 1; i < methods.size(); ++i)
-        printComparison({methods[i].name, &methods[0], &methods[i], 0});
-}
-
 // --tune 3: how files of one size are best made durable, in the process: each on its own
 // (fdatasync), or together (one syncfs per batch, or an fdatasync each at the batch's end);
 // sources deleted, against cp -r + sync + rm -r.
@@ -492,6 +455,43 @@ void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
         all.push_back(&m);
     const std::string what = std::to_string(count) + " x " + formatSize(size);
     std::printf("\nDurability of %s, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure(all, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    for (std::size_t i = 1; i < methods.size(); ++i)
+        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+}
+
+// --tune 4: the size of a write request, durable (a block is written in several), against
+// cp + sync of the same file.
+void requestTable(const Context& x, const std::string& source)
+{
+    const std::string out = x.work + "/out.bin";
+    std::vector<Method> methods;
+    methods.push_back({"cp + sync", [&] {
+                           run({"cp", source, out});
+                           run({"sync"});
+                       }});
+    for (const std::size_t request : {std::size_t{4} << 10, std::size_t{8} << 10, std::size_t{16} << 10,
+                                      std::size_t{32} << 10, std::size_t{64} << 10, kTransformBlock}) {
+        methods.push_back(
+            {"transformFile, requests of " + formatSize(request) + (request == kWriteRequest ? " (chosen)" : ""),
+             [&, request] {
+                 TransformOptions options;
+                 options.writeRequest = request;
+                 transformFile(source, out, x.key, options);
+             }});
+    }
+    std::vector<Method*> all;
+    for (Method& m : methods) {
+        m.cleanup = [&] { removePath(out); };
+        m.reads = source;
+        all.push_back(&m);
+    }
+    std::printf("\nWrite request, %s file, durable, %d rounds alternated...\n",
+                formatSize(x.settings.sizeMiB * kMiB).c_str(), x.settings.repeat);
     std::fflush(stdout);
     printLoad("before");
     measure(all, x.settings.repeat);
