@@ -1,7 +1,7 @@
 // The benchmark: morvel-zak side by side with cp, sync and rm, alternated within one run and
 // given as ratios with their spread; peak memory against file size and file count; with
-// --tune, the measurements behind the write-behind window, the block size and the way files
-// are made durable. Not a test: it prints tables.
+// --tune, the measurements behind the write-behind window, the block size, the way files are
+// made durable and the write request. Not a test: it prints tables.
 #include "BenchSupport.h"
 #include "core/cipher/Key.h"
 #include "core/cipher/Run.h"
