@@ -356,8 +356,23 @@ void memoryOfCount(const Context& x)
                 mib(few), mib(many));
 }
 
-// --tune 1: the write-behind window, in the process, against cp + sync of the same file.
-void windowTable(const Context& x, const std::string& source)
+// Runs the methods alternated and compares each with the first, the reference.
+void compareWithFirst(std::vector<Method>& methods, int repeat)
+{
+    std::vector<Method*> all;
+    for (Method& m : methods)
+        all.push_back(&m);
+    printLoad("before");
+    measure(all, repeat);
+    printLoad("after");
+    printHeader();
+    for (std::size_t i = 1; i < methods.size(); ++i)
+        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+}
+
+// Ways of transforming one file durably, each into the same output, against cp + sync of it.
+void transformTable(const Context& x, const std::string& source, const std::string& title,
+                    const std::vector<std::pair<std::string, TransformOptions>>& ways)
 {
     const std::string out = x.work + "/out.bin";
     std::vector<Method> methods;
@@ -365,30 +380,31 @@ void windowTable(const Context& x, const std::string& source)
                            run({"cp", source, out});
                            run({"sync"});
                        }});
-    for (const std::uint64_t window : {0ull, 1ull, 2ull, 4ull, 8ull, 16ull, 32ull, 64ull}) {
-        const std::string name = window == 0 ? std::string("transformFile, no write-behind")
-                                             : "transformFile, window " + std::to_string(window) + " MiB" +
-                                                   (window * kMiB == kWriteBehindWindow ? " (chosen)" : "");
-        methods.push_back({name, [&, window] {
-                               TransformOptions options;
-                               options.writeBehind = window * kMiB;
-                               transformFile(source, out, x.key, options);
-                           }});
-    }
-    std::vector<Method*> all;
+    for (const auto& [name, options] : ways)
+        methods.push_back({name, [&, options = options] { transformFile(source, out, x.key, options); }});
     for (Method& m : methods) {
         m.cleanup = [&] { removePath(out); };
-        all.push_back(&m);
+        m.reads = source;
     }
-    std::printf("\nWrite-behind window, %s file, %d rounds alternated...\n",
+    std::printf("\n%s, %s file, durable, %d rounds alternated...\n", title.c_str(),
                 formatSize(x.settings.sizeMiB * kMiB).c_str(), x.settings.repeat);
     std::fflush(stdout);
-    printLoad("before");
-    measure(all, x.settings.repeat);
-    printLoad("after");
-    printHeader();
-    for (std::size_t i = 1; i < methods.size(); ++i)
-        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+    compareWithFirst(methods, x.settings.repeat);
+}
+
+// --tune 1: the write-behind window, in the process, against cp + sync of the same file.
+void windowTable(const Context& x, const std::string& source)
+{
+    std::vector<std::pair<std::string, TransformOptions>> ways;
+    for (const std::uint64_t window : {0ull, 1ull, 2ull, 4ull, 8ull, 16ull, 32ull, 64ull}) {
+        TransformOptions options;
+        options.writeBehind = window * kMiB;
+        ways.emplace_back(window == 0 ? std::string("transformFile, no write-behind")
+                                      : "transformFile, window " + std::to_string(window) + " MiB" +
+                                            (window * kMiB == kWriteBehindWindow ? " (chosen)" : ""),
+                          options);
+    }
+    transformTable(x, source, "Write-behind window", ways);
 }
 
 // --tune 2: the transform's block, page cache only (no sync): CPU and system-call cost.
@@ -409,17 +425,11 @@ void blockTable(const Context& x, const std::string& source)
                            const RunPlan plan = planRun({{source, out, {}}}, PlanOptions{});
                            transformToTemporary(plan.files.at(0), x.key, options).commit();
                        }});
-    std::vector<Method*> all;
-    for (Method& m : methods) {
+    for (Method& m : methods)
         m.cleanup = [&] { removePath(out); };
-        all.push_back(&m);
-    }
     std::printf("\nBlock size, page cache only (kTransformBlock = %s)...\n", formatSize(kTransformBlock).c_str());
     std::fflush(stdout);
-    measure(all, x.settings.repeat);
-    printHeader();
-    for (std::size_t i = 1; i < methods.size(); ++i)
-        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+    compareWithFirst(methods, x.settings.repeat);
 }
 
 // --tune 3: how files of one size are best made durable, in the process: each on its own
@@ -450,55 +460,26 @@ void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
     RunOptions each = syncfs;
     each.syncfsFrom = std::numeric_limits<std::size_t>::max();
     runWith("runTransforms, fdatasync each per batch", each);
-    std::vector<Method*> all;
-    for (Method& m : methods)
-        all.push_back(&m);
     const std::string what = std::to_string(count) + " x " + formatSize(size);
     std::printf("\nDurability of %s, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
     std::fflush(stdout);
-    printLoad("before");
-    measure(all, x.settings.repeat);
-    printLoad("after");
-    printHeader();
-    for (std::size_t i = 1; i < methods.size(); ++i)
-        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+    compareWithFirst(methods, x.settings.repeat);
 }
 
 // --tune 4: the size of a write request, durable (a block is written in several), against
 // cp + sync of the same file.
 void requestTable(const Context& x, const std::string& source)
 {
-    const std::string out = x.work + "/out.bin";
-    std::vector<Method> methods;
-    methods.push_back({"cp + sync", [&] {
-                           run({"cp", source, out});
-                           run({"sync"});
-                       }});
+    std::vector<std::pair<std::string, TransformOptions>> ways;
     for (const std::size_t request : {std::size_t{4} << 10, std::size_t{8} << 10, std::size_t{16} << 10,
                                       std::size_t{32} << 10, std::size_t{64} << 10, kTransformBlock}) {
-        methods.push_back(
-            {"transformFile, requests of " + formatSize(request) + (request == kWriteRequest ? " (chosen)" : ""),
-             [&, request] {
-                 TransformOptions options;
-                 options.writeRequest = request;
-                 transformFile(source, out, x.key, options);
-             }});
+        TransformOptions options;
+        options.writeRequest = request;
+        ways.emplace_back("transformFile, requests of " + formatSize(request) +
+                              (request == kWriteRequest ? " (chosen)" : ""),
+                          options);
     }
-    std::vector<Method*> all;
-    for (Method& m : methods) {
-        m.cleanup = [&] { removePath(out); };
-        m.reads = source;
-        all.push_back(&m);
-    }
-    std::printf("\nWrite request, %s file, durable, %d rounds alternated...\n",
-                formatSize(x.settings.sizeMiB * kMiB).c_str(), x.settings.repeat);
-    std::fflush(stdout);
-    printLoad("before");
-    measure(all, x.settings.repeat);
-    printLoad("after");
-    printHeader();
-    for (std::size_t i = 1; i < methods.size(); ++i)
-        printComparison({methods[i].name, &methods[0], &methods[i], 0});
+    transformTable(x, source, "Write request", ways);
 }
 
 [[noreturn]] void usage()

@@ -112,17 +112,16 @@ void FileList::follow()
 
 void FileList::setDirectory(const std::string& path)
 {
+    bool moved = false;
     if (!path.empty()) {
         changeDir(path);
         std::string now = currentDir();
-        if (now != directory_) {
-            directory_ = std::move(now);
-            refresh();
-            watchDirectory();
-            return;
-        }
+        moved = now != directory_;
+        directory_ = std::move(now);
     }
     refresh();
+    if (moved)
+        watchDirectory();
 }
 
 void FileList::refresh()
