@@ -1,7 +1,8 @@
 // The benchmark: morvel-zak side by side with cp, sync and rm, alternated within one run and
 // given as ratios with their spread; peak memory against file size and file count; with
 // --tune, the measurements behind the write-behind window, the block size, the way files are
-// made durable and the write request. Not a test: it prints tables.
+// made durable, the write request and the threads that close deleted sources. Not a test: it
+// prints tables.
 #include "BenchSupport.h"
 #include "core/cipher/Key.h"
 #include "core/cipher/Run.h"
@@ -40,7 +41,7 @@ struct Settings {
     std::string zak;
     bool single = true;
     bool many = true;
-    std::string tune; // "window", "block", "durability", "request", comma-separated; empty: the targets
+    std::string tune; // "window", "block", "durability", "request", "deletion", comma-separated; empty: the targets
     bool verbose = false;
 };
 
@@ -432,16 +433,16 @@ void blockTable(const Context& x, const std::string& source)
     compareWithFirst(methods, x.settings.repeat);
 }
 
-// --tune 3: how files of one size are best made durable, in the process: each on its own
-// (fdatasync), or together (one syncfs per batch, or an fdatasync each at the batch's end);
-// sources deleted, against cp -r + sync + rm -r.
-void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
+// Ways of running over a folder of files, sources deleted, in the process, against
+// cp -r + sync + rm -r.
+void runTable(const Context& x, std::size_t count, std::uint64_t size, const std::string& title,
+              const std::vector<std::pair<std::string, RunOptions>>& ways)
 {
     const FolderOfFiles folder{x.work + "/in", x.work + "/out", count, size};
     std::vector<Method> methods;
     methods.push_back(folder.reference());
-    auto runWith = [&](std::string name, RunOptions options) {
-        methods.push_back(folder.method(std::move(name), [=, &x, in = folder.in] {
+    for (const auto& [name, options] : ways) {
+        methods.push_back(folder.method(name, [=, &x, in = folder.in, options = options] {
             std::vector<RunItem> items;
             for (const std::string& n : namesIn(in, count))
                 items.push_back({n, n + ".zak", {}});
@@ -449,21 +450,28 @@ void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
             if (r.error || r.done != count)
                 die("runTransforms stopped early");
         }));
-    };
+    }
+    const std::string what = std::to_string(count) + " x " + formatSize(size);
+    std::printf("\n%s of %s, %d rounds alternated...\n", title.c_str(), what.c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    compareWithFirst(methods, x.settings.repeat);
+}
+
+// --tune 3: how files of one size are best made durable: each on its own (fdatasync), or
+// together (one syncfs per batch, or an fdatasync each at the batch's end).
+void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
+{
     RunOptions alone;
     alone.syncAloneFrom = 1;
-    runWith("runTransforms, each file alone", alone);
     RunOptions syncfs;
     syncfs.syncAloneFrom = std::numeric_limits<std::uint64_t>::max();
     syncfs.syncfsFrom = 1;
-    runWith("runTransforms, syncfs per batch", syncfs);
     RunOptions each = syncfs;
     each.syncfsFrom = std::numeric_limits<std::size_t>::max();
-    runWith("runTransforms, fdatasync each per batch", each);
-    const std::string what = std::to_string(count) + " x " + formatSize(size);
-    std::printf("\nDurability of %s, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
-    std::fflush(stdout);
-    compareWithFirst(methods, x.settings.repeat);
+    runTable(x, count, size, "Durability",
+             {{"runTransforms, each file alone", alone},
+              {"runTransforms, syncfs per batch", syncfs},
+              {"runTransforms, fdatasync each per batch", each}});
 }
 
 // --tune 4: the size of a write request, durable (a block is written in several), against
@@ -482,10 +490,25 @@ void requestTable(const Context& x, const std::string& source)
     transformTable(x, source, "Write request", ways);
 }
 
+// --tune 5: how many threads close the deleted sources (the last close frees a file's blocks).
+void deletionTable(const Context& x, std::size_t count, std::uint64_t size)
+{
+    std::vector<std::pair<std::string, RunOptions>> ways;
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{4}, std::size_t{16}, std::size_t{64}}) {
+        RunOptions options;
+        options.closingThreads = threads;
+        ways.emplace_back(threads == 0 ? std::string("runTransforms, no closing threads")
+                                       : "runTransforms, " + std::to_string(threads) + " closing threads" +
+                                             (threads == kClosingThreads ? " (chosen)" : ""),
+                          options);
+    }
+    runTable(x, count, size, "Deletion", ways);
+}
+
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "Usage: morvel_bench [--size MiB] [--dir D] [--repeat N] [--zak PATH] [--single | --many]\n"
-                         "                    [--tune window,block,durability,request] [--verbose]\n"
+                         "                    [--tune window,block,durability,request,deletion] [--verbose]\n"
                          "  --size MiB   size of the single file (default 1024)\n"
                          "  --dir D      where to work (default /var/tmp, or beside the program when that\n"
                          "               is in memory); a fresh folder is made inside and removed\n"
@@ -494,8 +517,9 @@ void requestTable(const Context& x, const std::string& source)
                          "  --single     only the single file and the memory of one file\n"
                          "  --many       only the many files and the memory of many files\n"
                          "  --tune WHAT  instead of the targets, the measurements behind the write-behind window,\n"
-                         "               the block size, the way files are made durable and the write request\n"
-                         "               (comma-separated)\n"
+                         "               the block size, the way files are made durable, the write request and\n"
+                         "               the threads closing deleted sources (window, block, durability, request,\n"
+                         "               deletion; comma-separated)\n"
                          "  --verbose    also every run's time as it is measured\n");
     std::exit(2);
 }
@@ -606,6 +630,10 @@ int main(int argc, char** argv)
             durabilityTable(x, 250, 2 * kMiB);
             durabilityTable(x, 2000, 1024);
             durabilityTable(x, 16, 1024);
+        }
+        if (tune("deletion")) {
+            deletionTable(x, 10000, 1024);
+            deletionTable(x, 100, 10 * kMiB);
         }
     } else {
         if (s.single)

@@ -1,3 +1,4 @@
+#include "core/fs/ClosingPool.h"
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,4 +169,41 @@ TEST(Paths, JoinAndSplit)
     EXPECT_EQ(dirName("a"), ".");
     EXPECT_EQ(dirName("/x/y/a"), "/x/y");
     EXPECT_EQ(baseName("/x/y/a"), "a");
+}
+
+// Deleted files held open, as a run holds its sources: each must be closed, and with it freed,
+// by wait() or at the latest when the pool ends; with no threads, at once.
+TEST(ClosingPool, EveryFileHandedOverIsClosed)
+{
+    for (const std::size_t threads : {0u, 1u, 4u, 16u}) {
+        for (const bool waitFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << (waitFirst ? "wait" : "end"));
+            TempDir dir;
+            std::vector<int> fds;
+            {
+                ClosingPool pool(threads);
+                for (int i = 0; i < 40; ++i) {
+                    const std::string name = dir / std::to_string(i);
+                    writeFile(name, "x");
+                    File f;
+                    f.adopt(name, ::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+                    ASSERT_TRUE(f.isOpen());
+                    fds.push_back(f.handle());
+                    removeFile(name);
+                    pool.close(std::move(f));
+                    EXPECT_FALSE(f.isOpen());
+                    if (threads == 0) {
+                        EXPECT_TRUE(openFilesIn(dir.path()).empty());
+                    }
+                }
+                if (waitFirst) {
+                    pool.wait();
+                    EXPECT_TRUE(openFilesIn(dir.path()).empty());
+                }
+            }
+            EXPECT_TRUE(openFilesIn(dir.path()).empty());
+            for (const int fd : fds)
+                EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+        }
+    }
 }

@@ -63,6 +63,8 @@ TEST_P(RunTest, EveryFileBecomesItsCounterpartAndTheSourceGoes)
     EXPECT_EQ(r.done, 5u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d.zak", "e.zak"}));
     EXPECT_EQ(readFile(dir / "c.zak"), xored("contents of c", "pw"));
+    // The run has let go of everything: the deleted sources' blocks are free.
+    EXPECT_EQ(openFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST_P(RunTest, AMissingFileRefusesTheWholeRunBeforeAnythingChanges)

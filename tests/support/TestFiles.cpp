@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace morvel::test {
 
@@ -107,6 +108,18 @@ unsigned modeOf(const std::string& path)
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+std::vector<std::string> openFilesIn(const std::string& dir)
+{
+    std::vector<std::string> found;
+    for (const std::string& fd : listDir("/proc/self/fd")) {
+        char target[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind(dir + "/", 0) == 0)
+            found.emplace_back(target, static_cast<std::size_t>(n));
+    }
+    return found;
 }
 
 } // namespace morvel::test

@@ -37,5 +37,7 @@ std::string errorText(const std::exception_ptr& error);
 // The I/O code that `f` throws, 0 when it throws none.
 int ioCodeOf(const std::function<void()>& f);
 unsigned modeOf(const std::string& path);
+// What this process's open descriptors point to within `dir` (" (deleted)" marks a deleted file).
+std::vector<std::string> openFilesIn(const std::string& dir);
 
 } // namespace morvel::test

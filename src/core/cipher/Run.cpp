@@ -87,7 +87,10 @@ void makeDurable(std::vector<Staged>& batch, std::size_t syncfsFrom)
 // items after it as they were. Nothing of it reaches an observer.
 class Completion {
 public:
-    Completion() = default;
+    explicit Completion(std::size_t closingThreads)
+        : closing_(closingThreads)
+    {
+    }
     Completion(const Completion&) = delete;
     Completion& operator=(const Completion&) = delete;
     ~Completion()
@@ -175,17 +178,19 @@ private:
                 if (keepSources_)
                     batch_[done_].file.keepSource();
                 else
-                    batch_[done_].file.removeSource();
+                    closing_.close(batch_[done_].file.removeSource());
             } catch (...) {
                 failAt(done_, true);
                 withdraw(done_ + 1, committed);
-                return;
+                break;
             }
         }
+        closing_.wait(); // the batch is complete when the sources' blocks are free
     }
 
     std::vector<Staged> batch_;
     bool keepSources_ = false;
+    ClosingPool closing_; // deleted sources, whose blocks are freed as they close
     std::thread thread_;
     std::atomic<bool> failed_{false};
     // Read only after the thread has ended:
@@ -299,7 +304,7 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     if (observer)
         observer->totalBytes(plan.totalBytes());
 
-    Completion completion;
+    Completion completion(options.closingThreads);
     runItems(plan, key, options, observer, result, completion);
     completion.finish(result); // done only when the last batch is complete
     return result;

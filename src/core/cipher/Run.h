@@ -5,6 +5,7 @@
 
 #include "core/cipher/RunPlan.h"
 #include "core/cipher/Transform.h"
+#include "core/fs/ClosingPool.h"
 
 #include <cstdint>
 #include <exception>
@@ -25,6 +26,8 @@ struct RunOptions {
     // A batch with at least this many small files (under kWriteBehindRest) is made durable with
     // one syncfs per file system; otherwise every file of it gets an fdatasync.
     std::size_t syncfsFrom = 16;
+    // Threads that close the deleted sources; 0: each is closed as it is deleted.
+    std::size_t closingThreads = kClosingThreads;
 };
 
 // Told where the run is; asked whether to stop. Called on the thread that runs.

@@ -210,7 +210,7 @@ void PendingFile::replacePlanned()
         throwErrno(errno);
 }
 
-void PendingFile::removeSource()
+File PendingFile::removeSource()
 {
     const std::string& path = source_.name();
     struct stat st;
@@ -231,7 +231,7 @@ void PendingFile::removeSource()
         throw IoError(e.code(), "Nie można usunąć pliku " + quoted(path) + ": " + e.what() +
                                     ". Plik i jego odpowiednik pozostały na dysku");
     }
-    source_.closeQuietly();
+    return std::move(source_);
 }
 
 void PendingFile::keepSource() noexcept

@@ -62,8 +62,9 @@ public:
     // replaced (code 183), a planned one only while it is still the file planned.
     void commit();
     // Deletes the source, only while it is still the file that was read; otherwise both
-    // files stay and the error says so.
-    void removeSource();
+    // files stay and the error says so. Returns the source, still open: its blocks are freed
+    // only when it is closed, which may take long (see ClosingPool).
+    [[nodiscard]] File removeSource();
     // Lets go of the source, which stays.
     void keepSource() noexcept;
     // Takes a committed counterpart away again while its name is still the file put there, so
