@@ -1,6 +1,6 @@
 #include "core/fs/ClosingPool.h"
 
-#include <system_error>
+#include <exception>
 
 namespace morvel {
 
@@ -38,7 +38,6 @@ void ClosingPool::close(File file) noexcept
         file.closeQuietly();
         return;
     }
-    ++pending_;
     lock.unlock();
     queued_.notify_one();
 }
@@ -46,7 +45,7 @@ void ClosingPool::close(File file) noexcept
 void ClosingPool::wait() noexcept
 {
     std::unique_lock lock(mutex_);
-    emptied_.wait(lock, [this] { return pending_ == 0; });
+    emptied_.wait(lock, [this] { return allClosed(); });
 }
 
 void ClosingPool::work() noexcept
@@ -63,7 +62,7 @@ void ClosingPool::work() noexcept
         file.closeQuietly();
         lock.lock();
         ++idle_;
-        if (--pending_ == 0)
+        if (allClosed())
             emptied_.notify_all();
     }
 }

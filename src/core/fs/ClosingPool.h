@@ -38,6 +38,8 @@ public:
 
 private:
     void work() noexcept;
+    // Nothing queued and no thread closing; called with the mutex held.
+    bool allClosed() const noexcept { return queue_.empty() && idle_ == threads_.size(); }
 
     const std::size_t most_;
     std::mutex mutex_;
@@ -45,8 +47,7 @@ private:
     std::condition_variable emptied_;
     std::vector<File> queue_;
     std::vector<std::thread> threads_;
-    std::size_t idle_ = 0;
-    std::size_t pending_ = 0; // queued or being closed
+    std::size_t idle_ = 0; // threads not closing a file
     bool ending_ = false;
 };
 
