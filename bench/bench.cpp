@@ -5,8 +5,8 @@
 // prints tables.
 #include "BenchSupport.h"
 #include "core/cipher/Key.h"
-#include "core/cipher/Run.h"
-#include "core/cipher/Transform.h"
+#include "core/run/Run.h"
+#include "core/run/Transform.h"
 
 #include <QString>
 

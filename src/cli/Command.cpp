@@ -2,8 +2,8 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/Interrupt.h"
-#include "core/cipher/Counterpart.h"
-#include "core/fs/IoError.h"
+#include "core/run/Counterpart.h"
+#include "core/text/Error.h"
 #include "core/text/Names.h"
 
 #include <cstdio>

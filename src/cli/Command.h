@@ -3,7 +3,7 @@
 
 #include "cli/Options.h"
 #include "core/cipher/Key.h"
-#include "core/cipher/Run.h"
+#include "core/run/Run.h"
 
 #include <vector>
 

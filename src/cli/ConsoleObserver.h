@@ -1,7 +1,7 @@
 // Watches a run from the console: progress on stderr, and Ctrl+C turned into a clean stop.
 #pragma once
 
-#include "core/cipher/Run.h"
+#include "core/run/Run.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "cli/Interrupt.h"
 #include "core/cipher/Key.h"
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 #include "core/text/Names.h"
 #include "core/text/Windows1250.h"
 

@@ -2,7 +2,7 @@
 // rule by which the first entry picks the run. A list model; the window's ListBox shows it.
 #pragma once
 
-#include "core/cipher/Counterpart.h"
+#include "core/run/Counterpart.h"
 
 #include <QAbstractListModel>
 

@@ -1,7 +1,7 @@
 // The edge of every event handler: an error that leaves the handler is shown in the error box.
 #pragma once
 
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 #include "gui/Dialogs.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
 #include "gui/FileList.h"
 
-#include "core/cipher/Transform.h"
 #include "core/fs/DirectoryListing.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/IoError.h"
 #include "core/fs/Paths.h"
+#include "core/run/Transform.h"
 #include "core/text/Collation.h"
+#include "core/text/Error.h"
 #include "core/text/Names.h"
 #include "gui/InputBlocker.h"
 

@@ -1,8 +1,8 @@
 #include "gui/IncomingFiles.h"
 
 #include "core/fs/FileKind.h"
-#include "core/fs/IoError.h"
 #include "core/fs/Paths.h"
+#include "core/text/Error.h"
 #include "core/text/Names.h"
 
 #include <QMimeData>

@@ -1,6 +1,6 @@
 // Start-up: the application object, the main window, the files named on the command line, and the event loop.
 #include "core/fs/FileSystem.h"
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 #include "gui/Application.h"
 #include "gui/IncomingFiles.h"
 #include "gui/Unit1.h"

@@ -2,8 +2,8 @@
 // keeps painting; shows a progress window when the run lasts, and lets the user cancel.
 #pragma once
 
-#include "core/cipher/Counterpart.h"
-#include "core/cipher/Run.h"
+#include "core/run/Counterpart.h"
+#include "core/run/Run.h"
 
 #include <QString>
 

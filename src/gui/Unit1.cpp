@@ -1,10 +1,10 @@
 #include "gui/Unit1.h"
 
 #include "core/cipher/Key.h"
-#include "core/cipher/Run.h"
 #include "core/fs/File.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "core/run/Run.h"
 #include "core/text/Names.h"
 #include "gui/EncryptionField.h"
 #include "gui/ErrorGuard.h"

@@ -3,7 +3,7 @@
 
 #include "gui/Dialogs.h"
 
-#include "core/cipher/Counterpart.h"
+#include "core/run/Counterpart.h"
 
 #include <QMainWindow>
 

@@ -2,7 +2,7 @@
 // and files identical to those of the window's cipher core.
 #include "cli/CliFixture.h"
 #include "core/cipher/Key.h"
-#include "core/cipher/Transform.h"
+#include "core/run/Transform.h"
 
 #include <gtest/gtest.h>
 

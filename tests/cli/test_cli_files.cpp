@@ -2,7 +2,7 @@
 // differ in case, files that are not regular, other runs, other programs changing files
 // while it works, permissions, and what a killed run leaves.
 #include "cli/CliFixture.h"
-#include "core/cipher/Transform.h"
+#include "core/run/Transform.h"
 
 #include <sys/file.h>
 #include <sys/sysmacros.h>

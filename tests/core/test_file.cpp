@@ -1,8 +1,8 @@
-#include "core/fs/ClosingPool.h"
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "core/run/ClosingPool.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A run acts on exactly the files it planned: other programs changing files meanwhile, other
 // runs, permissions, and what a killed run leaves.
-#include "core/cipher/Run.h"
 #include "core/fs/FileSystem.h"
+#include "core/run/Run.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Planning a run: what it refuses before any file is touched.
-#include "core/cipher/Counterpart.h"
-#include "core/cipher/RunPlan.h"
-#include "core/fs/IoError.h"
+#include "core/run/Counterpart.h"
+#include "core/run/RunPlan.h"
+#include "core/text/Error.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

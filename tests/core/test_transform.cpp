@@ -1,9 +1,9 @@
 #include "core/cipher/Key.h"
-#include "core/cipher/Transform.h"
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "core/run/Transform.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

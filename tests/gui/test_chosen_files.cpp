@@ -3,7 +3,7 @@
 // and what a killed run left.
 #include "support/WindowFixture.h"
 
-#include "core/cipher/Transform.h"
+#include "core/run/Transform.h"
 #include "core/text/Names.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Long runs: the progress window, cancelling, and a window that takes no input meanwhile.
 #include "support/WindowFixture.h"
 
-#include "core/cipher/Transform.h"
 #include "core/fs/FileSystem.h"
+#include "core/run/Transform.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestFiles.h"
 
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 
 #include <gtest/gtest.h>
 

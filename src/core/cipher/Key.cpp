@@ -1,6 +1,6 @@
 #include "core/cipher/Key.h"
 
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 #include "core/text/Windows1250.h"
 
 #include <cassert>

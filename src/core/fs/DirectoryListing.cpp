@@ -1,7 +1,7 @@
 #include "core/fs/DirectoryListing.h"
 
-#include "core/fs/IoError.h"
 #include "core/fs/Paths.h"
+#include "core/text/Error.h"
 
 #include <cerrno>
 #include <dirent.h>

@@ -2,7 +2,7 @@
 // throws IoError with the mapped code. Names are byte strings.
 #pragma once
 
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "core/fs/WriteBehind.h"
 
 #include "core/fs/FileFaults.h"
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "core/cipher/Counterpart.h"
+#include "core/run/Counterpart.h"
 
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"

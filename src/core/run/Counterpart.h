@@ -2,7 +2,7 @@
 // four characters. The one rule for the window and the command line.
 #pragma once
 
-#include "core/cipher/RunPlan.h"
+#include "core/run/RunPlan.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
-#include "core/cipher/RunPlan.h"
+#include "core/run/RunPlan.h"
 
 #include "core/fs/FileKind.h"
 #include "core/fs/FileSystem.h"
-#include "core/fs/IoError.h"
 #include "core/fs/Paths.h"
+#include "core/text/Error.h"
 #include "core/text/Names.h"
 
 #include <cerrno>

@@ -3,9 +3,9 @@
 // small ones share one sync per batch. Sources are deleted while the next files are transformed.
 #pragma once
 
-#include "core/cipher/RunPlan.h"
-#include "core/cipher/Transform.h"
-#include "core/fs/ClosingPool.h"
+#include "core/run/ClosingPool.h"
+#include "core/run/RunPlan.h"
+#include "core/run/Transform.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "core/cipher/Transform.h"
+#include "core/run/Transform.h"
 
 #include "core/fs/DirectoryListing.h"
 #include "core/fs/FileSystem.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/cipher/Key.h"
-#include "core/cipher/RunPlan.h"
 #include "core/fs/File.h"
 #include "core/fs/WriteBehind.h"
+#include "core/run/RunPlan.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/cipher/Run.h"
+#include "core/run/Run.h"
 
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"

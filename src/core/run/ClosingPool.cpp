@@ -1,4 +1,4 @@
-#include "core/fs/ClosingPool.h"
+#include "core/run/ClosingPool.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 
 #include <gtest/gtest.h>
 
