@@ -5,6 +5,7 @@
 // prints tables.
 #include "BenchSupport.h"
 #include "core/cipher/Key.h"
+#include "core/fs/FileSystem.h"
 #include "core/run/Run.h"
 #include "core/run/Transform.h"
 
@@ -373,7 +374,7 @@ void compareWithFirst(std::vector<Method>& methods, int repeat)
 
 // Ways of transforming one file durably, each into the same output, against cp + sync of it.
 void transformTable(const Context& x, const std::string& source, const std::string& title,
-                    const std::vector<std::pair<std::string, TransformOptions>>& ways)
+                    const std::vector<std::pair<std::string, RunTuning>>& ways)
 {
     const std::string out = x.work + "/out.bin";
     std::vector<Method> methods;
@@ -381,8 +382,8 @@ void transformTable(const Context& x, const std::string& source, const std::stri
                            run({"cp", source, out});
                            run({"sync"});
                        }});
-    for (const auto& [name, options] : ways)
-        methods.push_back({name, [&, options = options] { transformFile(source, out, x.key, options); }});
+    for (const auto& [name, tuning] : ways)
+        methods.push_back({name, [&, tuning = tuning] { transformFile(source, out, x.key, {}, nullptr, tuning); }});
     for (Method& m : methods) {
         m.cleanup = [&] { removePath(out); };
         m.reads = source;
@@ -396,14 +397,14 @@ void transformTable(const Context& x, const std::string& source, const std::stri
 // --tune 1: the write-behind window, in the process, against cp + sync of the same file.
 void windowTable(const Context& x, const std::string& source)
 {
-    std::vector<std::pair<std::string, TransformOptions>> ways;
+    std::vector<std::pair<std::string, RunTuning>> ways;
     for (const std::uint64_t window : {0ull, 1ull, 2ull, 4ull, 8ull, 16ull, 32ull, 64ull}) {
-        TransformOptions options;
-        options.writeBehind = window * kMiB;
+        RunTuning tuning;
+        tuning.writeBehind = window * kMiB;
         ways.emplace_back(window == 0 ? std::string("transformFile, no write-behind")
                                       : "transformFile, window " + std::to_string(window) + " MiB" +
                                             (window * kMiB == kWriteBehindWindow ? " (chosen)" : ""),
-                          options);
+                          tuning);
     }
     transformTable(x, source, "Write-behind window", ways);
 }
@@ -422,9 +423,10 @@ void blockTable(const Context& x, const std::string& source)
     methods.push_back({"transform to temporary + rename (no sync)", [&] {
                            TransformOptions options;
                            options.syncNow = false;
-                           options.writeBehind = 0;
+                           RunTuning tuning;
+                           tuning.writeBehind = 0;
                            const RunPlan plan = planRun({{source, out, {}}}, PlanOptions{});
-                           transformToTemporary(plan.files.at(0), x.key, options).commit();
+                           transformToTemporary(plan.files.at(0), x.key, options, nullptr, tuning).commit();
                        }});
     for (Method& m : methods)
         m.cleanup = [&] { removePath(out); };
@@ -436,18 +438,18 @@ void blockTable(const Context& x, const std::string& source)
 // Ways of running over a folder of files, sources deleted, in the process, against
 // cp -r + sync + rm -r.
 void runTable(const Context& x, std::size_t count, std::uint64_t size, const std::string& title,
-              const std::vector<std::pair<std::string, RunOptions>>& ways)
+              const std::vector<std::pair<std::string, RunTuning>>& ways)
 {
     const FolderOfFiles folder{x.work + "/in", x.work + "/out", count, size};
     std::vector<Method> methods;
     methods.push_back(folder.reference());
-    for (const auto& [name, options] : ways) {
-        methods.push_back(folder.method(name, [=, &x, in = folder.in, options = options] {
+    for (const auto& [name, tuning] : ways) {
+        methods.push_back(folder.method(name, [=, &x, in = folder.in, tuning = tuning] {
             std::vector<RunItem> items;
             for (const std::string& n : namesIn(in, count))
                 items.push_back({n, n + ".zak", {}});
-            const RunResult r = runTransforms(planRun(items, PlanOptions{}), x.key, options);
-            if (r.error || r.done != count)
+            const RunResult r = runTransforms(planRun(items, PlanOptions{}), x.key, RunOptions{}, nullptr, tuning);
+            if (r.failure || r.done != count)
                 die("runTransforms stopped early");
         }));
     }
@@ -461,12 +463,12 @@ void runTable(const Context& x, std::size_t count, std::uint64_t size, const std
 // together (one syncfs per batch, or an fdatasync each at the batch's end).
 void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
 {
-    RunOptions alone;
+    RunTuning alone;
     alone.syncAloneFrom = 1;
-    RunOptions syncfs;
+    RunTuning syncfs;
     syncfs.syncAloneFrom = std::numeric_limits<std::uint64_t>::max();
     syncfs.syncfsFrom = 1;
-    RunOptions each = syncfs;
+    RunTuning each = syncfs;
     each.syncfsFrom = std::numeric_limits<std::size_t>::max();
     runTable(x, count, size, "Durability",
              {{"runTransforms, each file alone", alone},
@@ -478,14 +480,14 @@ void durabilityTable(const Context& x, std::size_t count, std::uint64_t size)
 // cp + sync of the same file.
 void requestTable(const Context& x, const std::string& source)
 {
-    std::vector<std::pair<std::string, TransformOptions>> ways;
+    std::vector<std::pair<std::string, RunTuning>> ways;
     for (const std::size_t request : {std::size_t{4} << 10, std::size_t{8} << 10, std::size_t{16} << 10,
                                       std::size_t{32} << 10, std::size_t{64} << 10, kTransformBlock}) {
-        TransformOptions options;
-        options.writeRequest = request;
+        RunTuning tuning;
+        tuning.writeRequest = request;
         ways.emplace_back("transformFile, requests of " + formatSize(request) +
                               (request == kWriteRequest ? " (chosen)" : ""),
-                          options);
+                          tuning);
     }
     transformTable(x, source, "Write request", ways);
 }
@@ -493,14 +495,14 @@ void requestTable(const Context& x, const std::string& source)
 // --tune 5: how many threads close the deleted sources (the last close frees a file's blocks).
 void deletionTable(const Context& x, std::size_t count, std::uint64_t size)
 {
-    std::vector<std::pair<std::string, RunOptions>> ways;
+    std::vector<std::pair<std::string, RunTuning>> ways;
     for (const std::size_t threads : {std::size_t{0}, std::size_t{4}, std::size_t{16}, std::size_t{64}}) {
-        RunOptions options;
-        options.closingThreads = threads;
+        RunTuning tuning;
+        tuning.closingThreads = threads;
         ways.emplace_back(threads == 0 ? std::string("runTransforms, no closing threads")
                                        : "runTransforms, " + std::to_string(threads) + " closing threads" +
                                              (threads == kClosingThreads ? " (chosen)" : ""),
-                          options);
+                          tuning);
     }
     runTable(x, count, size, "Deletion", ways);
 }
@@ -573,6 +575,7 @@ int main(int argc, char** argv)
 {
     const Settings s = parse(argc, argv);
     gVerbose = s.verbose;
+    raiseOpenFileLimit(); // as the window and morvel-zak do: batches are sized by it
     const std::string base = chooseDir(s);
     std::string work = base + "/morvel-bench.XXXXXX";
     if (!::mkdtemp(work.data()))

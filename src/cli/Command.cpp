@@ -23,20 +23,6 @@ std::string decryptedName(const std::string& name)
     return counterpart.path;
 }
 
-std::string errorText(const std::exception_ptr& error, bool* exists)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const IoError& e) {
-        *exists = e.code() == 183;
-        return e.what();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "nieznany błąd";
-    }
-}
-
 } // namespace
 
 std::vector<RunItem> runItems(const Options& options)
@@ -69,7 +55,7 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
     const RunResult result = runTransforms(plan, key, runOptions, &observer);
     observer.finish();
 
-    if (!result.error) {
+    if (!result.failure) {
         if (!options.quiet) {
             const char* what = options.command == Command::Encrypt ? "Zaszyfrowano" : "Rozszyfrowano";
             std::fprintf(stderr, "%s plików: %zu.\n", what, result.done);
@@ -81,11 +67,11 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
         std::fprintf(stderr, "morvel-zak: przerwano.\n%s\n", summary.c_str());
         return interruptExitCode();
     }
-    bool exists = false;
-    std::string text = withFullStop(errorText(result.error, &exists));
-    if (exists && plan.refused())
+    const RunFailure& failure = *result.failure;
+    std::string text = withFullStop(failure.text);
+    if (failure.code == ErrorCode::AlreadyExists && plan.refused())
         text += " Opcja --force zastępuje istniejący plik.";
-    std::fprintf(stderr, "morvel-zak: %s: %s\n%s\n", quoted(items[result.failedIndex].source).c_str(), text.c_str(),
+    std::fprintf(stderr, "morvel-zak: %s: %s\n%s\n", quoted(items[failure.index].source).c_str(), text.c_str(),
                  summary.c_str());
     return exitcode::kFileFailed;
 }

@@ -58,8 +58,7 @@ std::string readFileLine(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        throw PasswordError("nie można otworzyć pliku z hasłem " + quoted(path) + ": " +
-                            ioErrorText(ioCodeFromErrno(err)));
+        throw PasswordError("nie można otworzyć pliku z hasłem " + quoted(path) + ": " + errnoText(err));
     }
     std::string text;
     char buffer[4096];
@@ -70,8 +69,7 @@ std::string readFileLine(const std::string& path)
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            throw PasswordError("nie można odczytać pliku z hasłem " + quoted(path) + ": " +
-                                ioErrorText(ioCodeFromErrno(err)));
+            throw PasswordError("nie można odczytać pliku z hasłem " + quoted(path) + ": " + errnoText(err));
         }
         text.append(buffer, static_cast<std::size_t>(n));
         if (n == 0 || std::memchr(buffer, '\n', static_cast<std::size_t>(n)))

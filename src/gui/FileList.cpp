@@ -3,11 +3,10 @@
 #include "core/fs/DirectoryListing.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
-#include "core/run/Transform.h"
+#include "core/fs/TempFile.h"
 #include "core/text/Collation.h"
 #include "core/text/Error.h"
 #include "core/text/Names.h"
-#include "gui/InputBlocker.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace morvel {
 namespace {
@@ -78,11 +78,22 @@ void FileList::watchDirectory()
         watcher_->addPath(dir);
 }
 
+FileList::Pause::Pause(FileList& list)
+    : list_(list)
+{
+    ++list_.pauses_;
+}
+
+FileList::Pause::~Pause()
+{
+    if (--list_.pauses_ == 0 && std::exchange(list_.missed_, false))
+        list_.followSoon_->start();
+}
+
 void FileList::follow()
 {
-    // A run creates and removes files by the hundred; the list catches up once it has ended.
-    if (InputBlocker::active()) {
-        followSoon_->start();
+    if (pauses_ > 0) {
+        missed_ = true;
         return;
     }
     std::vector<std::string> names;

@@ -27,6 +27,19 @@ public:
     // directory has gone, throws and keeps the old items.
     void refresh();
 
+    // While one is held the list does not follow the directory: a run creates and removes
+    // files by the hundred. The list catches up when the last one is let go.
+    class Pause {
+    public:
+        explicit Pause(FileList& list);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        FileList& list_;
+    };
+
     // The names as last read, in list order.
     std::vector<std::string> itemNames() const;
     std::string nameAt(int row) const;
@@ -47,6 +60,8 @@ private:
     std::string directory_;
     QFileSystemWatcher* watcher_;
     QTimer* followSoon_;
+    int pauses_ = 0;
+    bool missed_ = false; // the directory changed while paused
 };
 
 } // namespace morvel

@@ -84,9 +84,8 @@ IncomingFiles sortIncoming(const std::vector<std::string>& names, const std::str
         struct stat st;
         if (::lstat(full.c_str(), &st) != 0) {
             const int err = errno;
-            refuse(err == ENOENT || err == ENOTDIR
-                       ? std::string("nie istnieje")
-                       : "nie daje się odczytać (" + ioErrorText(ioCodeFromErrno(err)) + ")");
+            refuse(err == ENOENT || err == ENOTDIR ? std::string("nie istnieje")
+                                                   : "nie daje się odczytać (" + errnoText(err) + ")");
             continue;
         }
         if (S_ISLNK(st.st_mode)) {
@@ -105,7 +104,7 @@ IncomingFiles sortIncoming(const std::vector<std::string>& names, const std::str
         int err = 0;
         const std::optional<std::string> folder = realFolder(dirName(full), err);
         if (!folder) {
-            refuse("nie daje się odczytać (" + ioErrorText(ioCodeFromErrno(err)) + ")");
+            refuse("nie daje się odczytać (" + errnoText(err) + ")");
             continue;
         }
         // "./a" and "a", or a folder reached through a link: one file, one entry.

@@ -9,8 +9,6 @@
 namespace morvel {
 namespace {
 
-int gActive = 0;
-
 // The widgets a shortcut event belongs to: a QShortcut's widget, or every widget that
 // shows the action (the window it was added to, a menu, a menu bar).
 QList<QWidget*> shortcutOwners(QObject* receiver)
@@ -36,18 +34,11 @@ InputBlocker::InputBlocker(QWidget* allowed)
     : allowed_(allowed)
 {
     qApp->installEventFilter(this);
-    ++gActive;
 }
 
 InputBlocker::~InputBlocker()
 {
-    --gActive;
     qApp->removeEventFilter(this);
-}
-
-bool InputBlocker::active() noexcept
-{
-    return gActive > 0;
 }
 
 bool InputBlocker::isAllowed(const QWidget* widget) const

@@ -17,9 +17,6 @@ public:
     // The window (with its children) that still takes input; none when null.
     void allow(QWidget* window) { allowed_ = window; }
 
-    // True while any blocker is installed, that is while a run works.
-    static bool active() noexcept;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     int qtArgc = qtArgumentCount(argc, argv);
     std::vector<std::string> arguments(argv + qtArgc, argv + argc);
     TApplication app(qtArgc, argv);
+    raiseOpenFileLimit(); // a run holds a few files open for each file of a batch
     if (qtArgc > 1)
         arguments.insert(arguments.begin(), argv + 1, argv + qtArgc);
     const IncomingFiles files = filesFromArguments(arguments, startFolder());

@@ -67,7 +67,7 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
         try {
             result = runTransforms(plan, key, options, &observer);
         } catch (...) {
-            result.error = std::current_exception(); // e.g. out of memory: shown, never lost in the thread
+            result.failure = currentFailure(0); // e.g. out of memory: shown, never lost in the thread
         }
     });
     ProgressWindow* progress = nullptr;

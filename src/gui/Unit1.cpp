@@ -513,6 +513,8 @@ void TForm1::runList(Direction direction)
         // The progress window names each file as the user added it, not as the field shows it.
         const RunDescription shown{runTitle(direction),
                                    [this](std::size_t i) { return displayName(field_->at(static_cast<int>(i)).path); }};
+        // The run creates and removes files by the hundred; the list catches up once it has ended.
+        const FileList::Pause listPaused(*FileLb);
         result = runWithProgress(this, shown, plan, key, RunOptions{}, [this, &items](std::size_t i) {
             selectFieldRow(static_cast<int>(i));
             setLabelPath(Label2, items[i].source);
@@ -523,19 +525,15 @@ void TForm1::runList(Direction direction)
         throw;
     }
     alwaysRun();
-    if (result.error) {
+    if (const auto& failure = result.failure) {
         // A batch may have started later entries; the failed one is the one to show.
-        selectFieldRow(static_cast<int>(result.failedIndex));
-        if (result.cancelled()) {
+        selectFieldRow(static_cast<int>(failure->index));
+        if (failure->cancelled) {
             dialogs().message(this, cancelledRunMessage(direction, result.done, field_->size()));
             return;
         }
         // The error, and what it means for the files: which entries are done, which remain.
-        try {
-            std::rethrow_exception(result.error);
-        } catch (const std::exception& e) {
-            throw Error(withFullStop(e.what()) + "\n" + runSummary(result, items));
-        }
+        throw Error(withFullStop(failure->text) + "\n" + runSummary(result, items));
     }
 
     FileLb->refresh();

@@ -20,24 +20,23 @@ namespace {
 
 std::string errorText(const RunResult& r)
 {
-    return test::errorText(r.error);
+    return test::errorText(r.failure);
 }
 
 class RunTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     void TearDown() override { faults::clear(); }
-    RunOptions options() const
+    RunTuning tuning() const
     {
-        RunOptions o;
-        o.batchFiles = GetParam();
-        return o;
+        RunTuning t;
+        t.batchFiles = GetParam();
+        return t;
     }
     // Plans the items and carries the plan out, as the window and morvel-zak do.
-    RunResult run(const std::vector<RunItem>& items, const RunOptions& o, RunObserver* observer = nullptr)
+    RunResult run(const std::vector<RunItem>& items, const RunOptions& o = {}, RunObserver* observer = nullptr)
     {
-        return runTransforms(planRun(items, PlanOptions{}), Key("pw"), o, observer);
+        return runTransforms(planRun(items, PlanOptions{}), Key("pw"), o, observer, tuning());
     }
-    RunResult run(const std::vector<RunItem>& items) { return run(items, options()); }
     std::vector<RunItem> encryptAll(const std::vector<std::string>& names)
     {
         std::vector<RunItem> items;
@@ -59,7 +58,7 @@ TEST_P(RunTest, EveryFileBecomesItsCounterpartAndTheSourceGoes)
     for (const auto& n : names)
         writeFile(dir / n, "contents of " + n);
     const RunResult r = run(encryptAll(names));
-    EXPECT_FALSE(r.error) << errorText(r);
+    EXPECT_FALSE(r.failure) << errorText(r);
     EXPECT_EQ(r.done, 5u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d.zak", "e.zak"}));
     EXPECT_EQ(readFile(dir / "c.zak"), xored("contents of c", "pw"));
@@ -75,9 +74,9 @@ TEST_P(RunTest, AMissingFileRefusesTheWholeRunBeforeAnythingChanges)
     auto items = encryptAll(names);
     items[2].source = dir / "vanished";
     const RunResult r = run(items);
-    ASSERT_TRUE(r.error);
+    ASSERT_TRUE(r.failure);
     EXPECT_EQ(errorText(r), "File not found");
-    EXPECT_EQ(r.failedIndex, 2u);
+    EXPECT_EQ(r.failure.value().index, 2u);
     EXPECT_EQ(r.done, 0u);
     EXPECT_EQ(runSummary(r, items), "Nic nie zmieniono.");
     EXPECT_EQ(listDir(dir.path()), names);
@@ -91,9 +90,9 @@ TEST_P(RunTest, AFileGoneAfterPlanningStopsTheRunThere)
     const std::vector<RunItem> items = encryptAll(names);
     const RunPlan plan = planRun(items, PlanOptions{});
     ::unlink((dir / "c").c_str());
-    const RunResult r = runTransforms(plan, Key("pw"), options());
+    const RunResult r = runTransforms(plan, Key("pw"), {}, nullptr, tuning());
     EXPECT_EQ(errorText(r), "File not found");
-    EXPECT_EQ(r.failedIndex, 2u);
+    EXPECT_EQ(r.failure.value().index, 2u);
     EXPECT_EQ(r.done, 2u);
     EXPECT_EQ(runSummary(r, items), "Gotowe pliki: 2 z 5; „" + dir / "c" + "” i następne bez zmian.");
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "d", "e"}));
@@ -108,7 +107,7 @@ TEST_P(RunTest, AFullDiskStopsAtThatFileWithNothingHalfWritten)
     faults::failWritesAfter(5 + 300 * 1024, ENOSPC);
     const RunResult r = run(encryptAll({"a", "b", "c"}));
     EXPECT_EQ(errorText(r), "Disk full");
-    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(r.failure.value().index, 1u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b", "c"}));
     EXPECT_EQ(readFile(dir / "b"), big);
 }
@@ -121,7 +120,7 @@ TEST_P(RunTest, ARefusedItemRefusesTheWholeRun)
     items[1].refusal = "too short";
     const RunResult r = run(items);
     EXPECT_EQ(errorText(r), "too short");
-    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(r.failure.value().index, 1u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "b"}));
 }
 
@@ -134,19 +133,19 @@ TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched)
     } observer;
     for (const auto& n : {"a", "b", "c", "d"})
         writeFile(dir / n, n);
-    const RunResult r = run(encryptAll({"a", "b", "c", "d"}), options(), &observer);
+    const RunResult r = run(encryptAll({"a", "b", "c", "d"}), {}, &observer);
     EXPECT_TRUE(r.cancelled());
-    EXPECT_EQ(r.failedIndex, 2u);
+    EXPECT_EQ(r.failure.value().index, 2u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d"}));
 }
 
 TEST_P(RunTest, KeepSourcesLeavesBothFiles)
 {
     writeFile(dir / "a", "a");
-    RunOptions o = options();
+    RunOptions o;
     o.keepSources = true;
     const RunResult r = run(encryptAll({"a"}), o);
-    EXPECT_FALSE(r.error);
+    EXPECT_FALSE(r.failure);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "a.zak"}));
 }
 
@@ -156,7 +155,7 @@ TEST_P(RunTest, ASourceThatCannotBeDeletedStopsTheRunNamingIt)
         writeFile(dir / n, n);
     faults::failRemoveOf("/b", EBUSY);
     const RunResult r = run(encryptAll({"a", "b", "c"}));
-    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(r.failure.value().index, 1u);
     EXPECT_EQ(r.done, 1u);
     EXPECT_NE(errorText(r).find("„" + dir / "b" + "”"), std::string::npos) << errorText(r);
     EXPECT_NE(errorText(r).find("I/O error 32"), std::string::npos) << errorText(r);
@@ -165,7 +164,7 @@ TEST_P(RunTest, ASourceThatCannotBeDeletedStopsTheRunNamingIt)
     EXPECT_TRUE(std::count(files.begin(), files.end(), "b") && std::count(files.begin(), files.end(), "b.zak"));
     EXPECT_TRUE(std::count(files.begin(), files.end(), "c"));
     EXPECT_FALSE(std::count(files.begin(), files.end(), "a"));
-    EXPECT_TRUE(r.bothKept);
+    EXPECT_TRUE(r.failure.value().bothKept);
     EXPECT_EQ(runSummary(r, encryptAll({"a", "b", "c"})),
               "Gotowe pliki: 1 z 3; przy „" + dir / "b" + "” zostały oba pliki; następne bez zmian.");
 }
@@ -197,9 +196,9 @@ protected:
 
 // Ways a run makes its files durable: each file on its own, a few together with an fdatasync
 // each, a batch with syncfs; and one block per write-back window.
-RunOptions durability(const char* how)
+RunTuning durability(const char* how)
 {
-    RunOptions o;
+    RunTuning o;
     const std::string h = how;
     if (h == "alone")
         o.syncAloneFrom = 1;
@@ -252,19 +251,74 @@ TEST_F(RunFaults, AFlushThatFailsStopsTheRunWithNothingLost)
         writeFile(dir / "sub/b", big);
         writeFile(dir / "c", "small c");
         faults::failFlushOf(c.flushOf, ENOSPC, c.skip);
-        const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), durability(c.how));
+        const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, durability(c.how));
         faults::clear();
         const std::string what = std::string(c.how) + ", flush of " + c.flushOf;
-        EXPECT_EQ(test::errorText(r.error), "Disk full") << what;
-        EXPECT_EQ(r.failedIndex, c.failed) << what;
+        EXPECT_EQ(test::errorText(r.failure), "Disk full") << what;
+        EXPECT_EQ(r.failure.value().index, c.failed) << what;
         EXPECT_EQ(r.done, c.failed) << what;
-        EXPECT_FALSE(r.bothKept) << what;
+        EXPECT_FALSE(r.failure.value().bothKept) << what;
         EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{c.failed > 0 ? "a.zak" : "a", "c", "sub"})) << what;
         EXPECT_EQ(listDir(dir / "sub"), std::vector<std::string>{"b"}) << what;
         EXPECT_TRUE(readFile(dir / "sub/b") == big) << what;
         for (const char* n : {"a", "a.zak", "c", "sub/b"})
             ::unlink((dir / n).c_str());
     }
+}
+
+TEST_F(RunFaults, ADiskThatFailsReadsAsAnIOErrorWithNothingLost)
+{
+    // EIO has the number of "File access denied"; the run's failure must still call it an I/O
+    // error, whether the disk fails a write or a flush.
+    const std::string big = randomBytes(3 * kTransformBlock, 4);
+    for (const bool write : {true, false}) {
+        writeFile(dir / "a", "small a");
+        writeFile(dir / "b", big);
+        if (write)
+            faults::failWritesAfter(7 + kTransformBlock, EIO);
+        else
+            faults::failFlushOf("/.b.zak.morvel-tmp.", EIO);
+        const std::vector<RunItem> planned = items({"a", "b"});
+        const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, durability("alone"));
+        faults::clear();
+        const char* what = write ? "write" : "flush";
+        ASSERT_TRUE(r.failure) << what;
+        EXPECT_EQ(r.failure->text, "Input/output error") << what;
+        EXPECT_FALSE(r.failure->code) << what;
+        EXPECT_FALSE(r.failure->cancelled) << what;
+        EXPECT_EQ(r.failure->index, 1u) << what;
+        EXPECT_EQ(runSummary(r, planned), "Gotowe pliki: 1 z 2; „" + dir / "b" + "” bez zmian.") << what;
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b"})) << what;
+        EXPECT_TRUE(readFile(dir / "b") == big) << what;
+        ::unlink((dir / "a.zak").c_str());
+    }
+}
+
+TEST_F(RunFaults, ACounterpartThatCannotBeTakenAwayAgainIsTold)
+{
+    // a, sub/b and c share a batch; the fsync of b's folder fails after all three were put in
+    // place, so all three go again, but c.zak cannot be removed: the failure says it stayed.
+    ::mkdir((dir / "sub").c_str(), 0755);
+    writeFile(dir / "a", "small a");
+    writeFile(dir / "sub/b", "small b");
+    writeFile(dir / "c", "small c");
+    faults::failFlushOf("/sub", ENOSPC);
+    faults::failRemoveOf("/c.zak", EBUSY);
+    const std::vector<RunItem> planned = {
+        {dir / "a", dir / "a.zak", {}}, {dir / "sub/b", dir / "sub/b.zak", {}}, {dir / "c", dir / "c.zak", {}}};
+    const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, durability("syncfs"));
+    faults::clear();
+    ASSERT_TRUE(r.failure);
+    EXPECT_EQ(r.failure->text, "Disk full");
+    EXPECT_EQ(r.failure->index, 0u);
+    EXPECT_EQ(r.done, 0u);
+    EXPECT_EQ(r.failure->left, std::vector<std::string>{dir / "c.zak"});
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "c", "c.zak", "sub"}));
+    EXPECT_EQ(listDir(dir / "sub"), std::vector<std::string>{"b"});
+    EXPECT_EQ(readFile(dir / "c"), "small c");
+    EXPECT_EQ(runSummary(r, planned), "Gotowe pliki: 0 z 3; „" + dir / "a" +
+                                          "” i następne bez zmian. Nie dało się jednak wycofać plików docelowych: „" +
+                                          dir / "c.zak" + "”; ich pliki źródłowe są bez zmian.");
 }
 
 TEST_F(RunFaults, ADeletionThatFailsBehindTheRunLeavesTheItemsAfterItUntouched)
@@ -278,16 +332,16 @@ TEST_F(RunFaults, ADeletionThatFailsBehindTheRunLeavesTheItemsAfterItUntouched)
             for (const auto& n : names)
                 writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
             faults::failRemoveOf("/c", EBUSY);
-            RunOptions o = durability(how);
+            RunTuning o = durability(how);
             o.batchFiles = batch;
             const std::vector<RunItem> planned = items(names);
-            const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), o);
+            const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, o);
             faults::clear();
             const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
-            EXPECT_EQ(r.failedIndex, 2u) << what;
+            EXPECT_EQ(r.failure.value().index, 2u) << what;
             EXPECT_EQ(r.done, 2u) << what;
-            EXPECT_TRUE(r.bothKept) << what;
-            EXPECT_NE(test::errorText(r.error).find("I/O error 32"), std::string::npos) << what;
+            EXPECT_TRUE(r.failure.value().bothKept) << what;
+            EXPECT_NE(test::errorText(r.failure).find("I/O error 32"), std::string::npos) << what;
             EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "c.zak", "d", "e", "f"}))
                 << what;
             EXPECT_EQ(runSummary(r, planned),
@@ -313,12 +367,12 @@ TEST_F(RunFaults, CancelInsideAFileWhileTheSourceBeforeIsDeleted)
     const std::string big = randomBytes(4 * kTransformBlock, 9);
     writeFile(dir / "a", big);
     writeFile(dir / "b", big);
-    RunOptions o;
+    RunTuning o;
     o.syncAloneFrom = 1;
     o.writeBehind = kTransformBlock;
-    const RunResult r = runTransforms(planRun(items({"a", "b"}), PlanOptions{}), Key("pw"), o, &observer);
+    const RunResult r = runTransforms(planRun(items({"a", "b"}), PlanOptions{}), Key("pw"), {}, &observer, o);
     EXPECT_TRUE(r.cancelled());
-    EXPECT_EQ(r.failedIndex, 1u);
+    EXPECT_EQ(r.failure.value().index, 1u);
     EXPECT_EQ(r.done, 1u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b"}));
     EXPECT_TRUE(readFile(dir / "b") == big);
@@ -340,10 +394,10 @@ TEST_F(RunFaults, TheObserverHearsOnlyFromTheCallingThread)
     const std::vector<std::string> names = {"a", "b", "c", "d"};
     for (const auto& n : names)
         writeFile(dir / n, randomBytes(2 * kTransformBlock, n[0]));
-    RunOptions o;
+    RunTuning o;
     o.syncAloneFrom = 1; // every file alone: each deletion overlaps the next transform
-    const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), o, &observer);
-    EXPECT_FALSE(r.error) << test::errorText(r.error);
+    const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), {}, &observer, o);
+    EXPECT_FALSE(r.failure) << test::errorText(r.failure);
     EXPECT_EQ(observer.seen, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(listDir(dir.path()), leftAfter(names, names.size()));
 }
@@ -359,14 +413,14 @@ TEST_F(RunFaults, ACounterpartThatCannotBePutInPlaceStopsTheRunThere)
                 writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
             FaultAt observer;
             observer.fault = [&] { writeFile(dir / "d.zak", "another program's"); };
-            RunOptions o = durability(how);
+            RunTuning o = durability(how);
             o.batchFiles = batch;
-            const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), o, &observer);
+            const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), {}, &observer, o);
             const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
-            EXPECT_EQ(r.failedIndex, 3u) << what;
+            EXPECT_EQ(r.failure.value().index, 3u) << what;
             EXPECT_EQ(r.done, 3u) << what;
-            EXPECT_FALSE(r.bothKept) << what;
-            EXPECT_NE(test::errorText(r.error).find("pojawił się"), std::string::npos) << what;
+            EXPECT_FALSE(r.failure.value().bothKept) << what;
+            EXPECT_NE(test::errorText(r.failure).find("pojawił się"), std::string::npos) << what;
             EXPECT_EQ(listDir(dir.path()),
                       (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d", "d.zak", "e", "f"}))
                 << what;

@@ -19,7 +19,7 @@ namespace {
 
 std::string errorText(const RunResult& r)
 {
-    return test::errorText(r.error);
+    return test::errorText(r.failure);
 }
 
 // Does something once, after the first block of the run: what another program might do
@@ -76,7 +76,7 @@ TEST_F(RunFiles, APlannedReplacementHappensOnlyWhileItIsTheFilePlanned)
 
     // Still the planned file: replaced, and no trace of the old one is left behind.
     r = run({item("a", "a.zak")});
-    EXPECT_FALSE(r.error) << errorText(r);
+    EXPECT_FALSE(r.failure) << errorText(r);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak"}));
     EXPECT_TRUE(readFile(dir / "a.zak") == xored(big, "pw"));
 }
@@ -91,7 +91,7 @@ TEST_F(RunFiles, ASourceWrittenToMeanwhileIsKept)
         ::close(fd);
     });
     EXPECT_NE(errorText(r).find("zmienił się w czasie przebiegu"), std::string::npos) << errorText(r);
-    EXPECT_EQ(r.failedIndex, 0u);
+    EXPECT_EQ(r.failure.value().index, 0u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(readFile(dir / "a") == big + "more");
 }
@@ -105,8 +105,8 @@ TEST_F(RunFiles, ASourceReplacedAfterItWasReadIsNotDeleted)
         ::unlink((dir / "a").c_str());
         writeFile(dir / "a", "a new file under the old name");
     });
-    EXPECT_EQ(r.failedIndex, 0u);
-    EXPECT_TRUE(r.bothKept);
+    EXPECT_EQ(r.failure.value().index, 0u);
+    EXPECT_TRUE(r.failure.value().bothKept);
     EXPECT_NE(errorText(r).find("zmienił się w czasie przebiegu"), std::string::npos) << errorText(r);
     EXPECT_EQ(readFile(dir / "a"), "a new file under the old name");
     EXPECT_EQ(readFile(dir / "a.zak"), xored("small", "pw"));
@@ -157,7 +157,7 @@ TEST_F(RunFiles, TemporariesAreLockedWhileWrittenAndLeftoversRemoved)
         }
     });
     ::close(fd);
-    EXPECT_FALSE(r.error) << errorText(r);
+    EXPECT_FALSE(r.failure) << errorText(r);
     EXPECT_TRUE(ownLocked) << "the run's own temporary is locked while it is written";
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{".y.zak.morvel-tmp.Zz9900", "a.zak"}));
 }
@@ -181,7 +181,7 @@ TEST_F(RunFiles, ACounterpartKeepsTheSourcesOwnerGroupAndMode)
     struct stat before;
     ::stat((dir / "a").c_str(), &before);
     const RunResult r = run({item("a", "a.zak")});
-    ASSERT_FALSE(r.error) << errorText(r);
+    ASSERT_FALSE(r.failure) << errorText(r);
     struct stat after;
     ::stat((dir / "a.zak").c_str(), &after);
     EXPECT_EQ(after.st_mode & 07777, 0640u) << "never a set-id bit";

@@ -81,7 +81,7 @@ TEST_F(Planning, ItemsThatWouldReadOrWriteEachOthersFilesAreRefused)
     for (const auto& c : cases) {
         const RunPlan p = plan(c.items);
         EXPECT_TRUE(p.refused()) << c.name;
-        EXPECT_EQ(p.refusedIndex, c.refused) << c.name;
+        EXPECT_EQ(p.refusal.value().index, c.refused) << c.name;
         EXPECT_NE(refusalOf(p).find(c.why), std::string::npos) << c.name << ": " << refusalOf(p);
         EXPECT_TRUE(p.files.empty()) << c.name;
     }
@@ -113,7 +113,7 @@ TEST_F(Planning, OnlyRegularFilesAreSources)
     };
     for (const auto& c : cases) {
         const RunPlan p = plan({item("plain", "plain.zak"), item(c.name, std::string(c.name) + ".zak")});
-        EXPECT_EQ(p.refusedIndex, 1u) << c.name;
+        EXPECT_EQ(p.refusal.value().index, 1u) << c.name;
         EXPECT_NE(refusalOf(p).find(c.why), std::string::npos) << refusalOf(p);
     }
     ::close(sock);
@@ -149,11 +149,7 @@ TEST_F(Planning, DestinationsThatMayNotBeReplaced)
     for (const auto& c : cases) {
         const RunPlan p = plan({item("src", c.dest)}, c.replace, false);
         ASSERT_TRUE(p.refused()) << c.dest;
-        try {
-            std::rethrow_exception(p.refusal);
-        } catch (const IoError& e) {
-            EXPECT_EQ(e.code(), c.code) << c.dest;
-            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
-        }
+        EXPECT_EQ(codeNumber(p.refusal->code), c.code) << c.dest;
+        EXPECT_NE(p.refusal->text.find(c.why), std::string::npos) << p.refusal->text;
     }
 }

@@ -166,12 +166,12 @@ TEST_F(TransformTest, WriteBehindKeepsTheBytesOfTheRule)
     const std::size_t lengths[] = {kTransformBlock - 1, kTransformBlock, 2 * kTransformBlock + 1,
                                    5 * kTransformBlock + 3};
     for (const std::uint64_t window : windows) {
-        TransformOptions options;
-        options.writeBehind = window;
+        RunTuning tuning;
+        tuning.writeBehind = window;
         for (const std::size_t length : lengths) {
             const std::string plain = randomBytes(length, static_cast<unsigned>(length));
             writeFile(dir / "plain", plain);
-            transformFile(dir / "plain", dir / "plain.zak", Key("Hasło"), options);
+            transformFile(dir / "plain", dir / "plain.zak", Key("Hasło"), {}, nullptr, tuning);
             ASSERT_TRUE(readFile(dir / "plain.zak") == xored(plain, "Hasło"))
                 << "window " << window << " length " << length;
         }
@@ -184,12 +184,12 @@ TEST_F(TransformTest, ABlockWrittenInRequestsKeepsTheBytesOfTheRule)
     const std::size_t requests[] = {kWriteRequest, 1000, 0};
     const std::size_t lengths[] = {kWriteRequest - 1, kWriteRequest + 1, kTransformBlock + 3, 2 * kTransformBlock + 1};
     for (const std::size_t request : requests) {
-        TransformOptions options;
-        options.writeRequest = request;
+        RunTuning tuning;
+        tuning.writeRequest = request;
         for (const std::size_t length : lengths) {
             const std::string plain = randomBytes(length, static_cast<unsigned>(length + request));
             writeFile(dir / "plain", plain);
-            transformFile(dir / "plain", dir / "plain.zak", Key("żółw"), options);
+            transformFile(dir / "plain", dir / "plain.zak", Key("żółw"), {}, nullptr, tuning);
             ASSERT_TRUE(readFile(dir / "plain.zak") == xored(plain, "żółw"))
                 << "request " << request << " length " << length;
         }
@@ -217,16 +217,53 @@ TEST_F(TransformTest, AFailureInsideTheWriteBehindLeavesTheSourceAndNoTemporary)
     for (const auto& c : cases) {
         writeFile(dir / "src", plain);
         writeFile(dir / "dst", "previous");
-        TransformOptions options;
-        options.writeBehind = c.window;
+        RunTuning tuning;
+        tuning.writeBehind = c.window;
         if (c.writeFailsAfter >= 0)
             faults::failWritesAfter(c.writeFailsAfter, ENOSPC);
         if (c.flushFails)
             faults::failFlushOf("/.dst.morvel-tmp.", ENOSPC);
-        EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "dst", Key("pw"), options); }), 101) << c.what;
+        EXPECT_EQ(ioCodeOf([&] { transformFile(dir / "src", dir / "dst", Key("pw"), {}, nullptr, tuning); }), 101)
+            << c.what;
         faults::clear();
         EXPECT_TRUE(readFile(dir / "src") == plain) << c.what;
         EXPECT_EQ(readFile(dir / "dst"), "previous") << c.what;
         EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"dst", "src"})) << c.what << ": no temporary left";
+    }
+}
+
+TEST_F(TransformTest, AnIOErrorOfTheDiskReadsAsOneNotAsAccessDenied)
+{
+    // EIO is errno 5, and 5 is also the code of "File access denied": a failing disk must
+    // still say what it is, wherever the file layer meets it.
+    const struct {
+        const char* what;
+        std::uint64_t window;
+        bool write; // else the disk fails a flush
+    } cases[] = {
+        {"a write", 0, true},
+        {"a window written back", kTransformBlock, false},
+        {"the fdatasync", 0, false},
+    };
+    const std::string plain = randomBytes(3 * kTransformBlock + 7);
+    for (const auto& c : cases) {
+        writeFile(dir / "src", plain);
+        RunTuning tuning;
+        tuning.writeBehind = c.window;
+        if (c.write)
+            faults::failWritesAfter(kTransformBlock + 100, EIO);
+        else
+            faults::failFlushOf("/.dst.morvel-tmp.", EIO);
+        try {
+            transformFile(dir / "src", dir / "dst", Key("pw"), {}, nullptr, tuning);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "Input/output error") << c.what;
+            EXPECT_FALSE(e.code()) << c.what;
+            EXPECT_EQ(e.systemError(), EIO) << c.what;
+        }
+        faults::clear();
+        EXPECT_TRUE(readFile(dir / "src") == plain) << c.what;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"src"}) << c.what << ": no temporary left";
     }
 }

@@ -77,7 +77,7 @@ TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList)
     choose(gone);
     ::unlink((gone + "/f").c_str());
     ::rmdir(gone.c_str());
-    EXPECT_THROW(form->FileLb->refresh(), IoError);
+    EXPECT_EQ(ioCodeOf([&] { form->FileLb->refresh(); }), 3) << "Invalid filename";
     EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"f"}));
     choose(gone);
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Invalid filename.")});

@@ -207,3 +207,15 @@ TEST_F(Runs, ASourceThatCannotBeDeletedIsReportedNotCounted)
     EXPECT_EQ(readFile(work / "a2"), "a2") << "both files remain";
     EXPECT_EQ(readFile(work / "A2.zak"), xored("a2", "uzo"));
 }
+
+TEST_F(Runs, ADiskThatFailsReadsAsAnIOErrorNotAsAccessDenied)
+{
+    writeFile(work / "a1", "a1");
+    createWindow();
+    addAll();
+    faults::failWritesAfter(0, EIO);
+    click(form->bitSzyfruj);
+    faults::clear();
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Input/output error.\nNic nie zmieniono.")});
+    EXPECT_EQ(listDir(work.path()), std::vector<std::string>{"a1"});
+}

@@ -77,25 +77,24 @@ std::string xored(std::string bytes, const std::string& password)
     return bytes;
 }
 
-std::string errorText(const std::exception_ptr& error)
+std::string errorText(const std::optional<RunFailure>& failure)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
+    return failure ? failure->text : std::string();
 }
 
 int ioCodeOf(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const IoError& e) {
-        return e.code();
+    } catch (const Error& e) {
+        return e.code() ? codeNumber(e.code()) : -1;
     }
     return 0;
+}
+
+int codeNumber(std::optional<ErrorCode> code)
+{
+    return code ? static_cast<int>(*code) : 0;
 }
 
 void makeReadOnly(const std::string& path)

@@ -1,10 +1,12 @@
 // Test helpers: a temporary folder and whole-file reads and writes.
 #pragma once
 
+#include "core/run/RunFailure.h"
+
 #include <QTemporaryDir>
 
-#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +34,12 @@ std::string randomBytes(std::size_t n, unsigned seed = 1);
 void makeReadOnly(const std::string& path);
 // The transform's rule in its plainest form: byte k XOR password byte ((k mod 4) mod L) + 1.
 std::string xored(std::string bytes, const std::string& password);
-// The text of a stored error, empty when there is none.
-std::string errorText(const std::exception_ptr& error);
-// The I/O code that `f` throws, 0 when it throws none.
+// The text of a run's failure, empty when there is none.
+std::string errorText(const std::optional<RunFailure>& failure);
+// The number of the code that `f` throws, 0 when it throws nothing, -1 for an error without one.
 int ioCodeOf(const std::function<void()>& f);
+// The number of a code, 0 for none.
+int codeNumber(std::optional<ErrorCode> code);
 unsigned modeOf(const std::string& path);
 // What this process's open descriptors point to within `dir` (" (deleted)" marks a deleted file).
 std::vector<std::string> openFilesIn(const std::string& dir);

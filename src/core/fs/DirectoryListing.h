@@ -6,7 +6,7 @@
 
 namespace morvel {
 
-// Every name in `dir` except "." and "..", in the order the system gives. Throws IoError
+// Every name in `dir` except "." and "..", in the order the system gives. Throws Error
 // when the directory cannot be read.
 std::vector<std::string> directoryEntries(const std::string& dir);
 

@@ -17,7 +17,7 @@ void refuseReadOnly(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
-        throw IoError(5);
+        throw Error(ErrorCode::AccessDenied);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ void File::open(int flags)
         closeQuietly();
     const std::string& path = name_;
     if (path.empty())
-        throw IoError(2);
+        throw Error(ErrorCode::FileNotFound);
     // Emptying must be refused before the open truncates; a plain open is checked after it.
     if (flags & O_TRUNC)
         refuseReadOnly(path);
@@ -41,7 +41,7 @@ void File::open(int flags)
     struct stat st;
     if ((flags & (O_RDWR | O_WRONLY)) && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
         closeQuietly();
-        throw IoError(5);
+        throw Error(ErrorCode::AccessDenied);
     }
 }
 
@@ -70,7 +70,7 @@ void File::adopt(std::string name, int fd)
 std::size_t File::blockRead(void* buffer, std::size_t n)
 {
     if (!isOpen())
-        throw IoError(103);
+        throw Error(ErrorCode::FileNotOpen);
     auto* p = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
@@ -89,7 +89,7 @@ std::size_t File::blockRead(void* buffer, std::size_t n)
 std::size_t File::blockWrite(const void* buffer, std::size_t n)
 {
     if (!isOpen())
-        throw IoError(103);
+        throw Error(ErrorCode::FileNotOpen);
     const auto* p = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
@@ -118,7 +118,7 @@ std::size_t File::blockWrite(const void* buffer, std::size_t n)
 void File::sync()
 {
     if (!isOpen())
-        throw IoError(103);
+        throw Error(ErrorCode::FileNotOpen);
     if (const int injected = faults::flushFault(name_))
         throwErrno(injected);
     if (::fdatasync(fd_) != 0)
@@ -128,7 +128,7 @@ void File::sync()
 void File::close()
 {
     if (!isOpen())
-        throw IoError(103);
+        throw Error(ErrorCode::FileNotOpen);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
@@ -146,13 +146,13 @@ void File::closeQuietly() noexcept
 void File::erase()
 {
     if (isOpen())
-        throw IoError(102);
+        throw Error(ErrorCode::FileStillOpen);
     const std::string& path = name_;
     if (path.empty())
-        throw IoError(2);
+        throw Error(ErrorCode::FileNotFound);
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw IoError(5);
+        throw Error(ErrorCode::AccessDenied);
     if (::unlink(path.c_str()) != 0)
         throwErrno(errno);
 }
@@ -160,7 +160,7 @@ void File::erase()
 void File::rename(const std::string& newName)
 {
     if (isOpen())
-        throw IoError(102);
+        throw Error(ErrorCode::FileStillOpen);
     moveFile(name_, newName);
 }
 

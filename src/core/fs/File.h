@@ -1,5 +1,5 @@
 // A file variable: bound to a name, opened, read and written in blocks, closed. Every failure
-// throws IoError with the mapped code. Names are byte strings.
+// throws Error with the code users know. Names are byte strings.
 #pragma once
 
 #include "core/text/Error.h"
@@ -39,7 +39,7 @@ public:
     const std::string& name() const noexcept { return name_; }
 
     // Opens an existing file for reading and writing. A file without write bits is
-    // refused with code 5, whoever runs the program.
+    // refused (AccessDenied), whoever runs the program.
     void reset();
     // Opens an existing file for reading only.
     void resetForReading();

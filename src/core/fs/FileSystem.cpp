@@ -4,9 +4,13 @@
 #include "core/fs/FileFaults.h"
 #include "core/fs/Paths.h"
 
+#include "core/text/Names.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -21,13 +25,20 @@ bool lexists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+int openRetrying(const std::string& path, int flags, unsigned mode) noexcept
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 void copyAcrossFileSystems(const std::string& from, const std::string& to)
 {
     File source(from);
     source.resetForReading();
-    struct stat st;
-    if (::fstat(source.handle(), &st) != 0)
-        throwErrno(errno);
+    const struct stat st = statusOf(source);
     const int fd = openChecked(to, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777);
     try {
         std::vector<char> buffer(256 * 1024);
@@ -70,19 +81,41 @@ void throwPathErrno(int err, const std::string& path)
 {
     struct stat st;
     if (err == ENOENT && ::stat(dirName(path).c_str(), &st) != 0)
-        throw IoError(3);
+        throw Error(ErrorCode::InvalidFilename);
     throwErrno(err);
 }
 
 int openChecked(const std::string& path, int flags, unsigned mode)
 {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(path, flags, mode);
     if (fd < 0)
         throwPathErrno(errno, path);
     return fd;
+}
+
+int openNoFollow(const std::string& path, int access) noexcept
+{
+    return openRetrying(path, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+}
+
+File openFolder(const std::string& dir)
+{
+    File folder;
+    folder.adopt(dir, openChecked(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY));
+    return folder;
+}
+
+struct stat statusOf(const File& file)
+{
+    struct stat st;
+    if (::fstat(file.handle(), &st) != 0)
+        throwErrno(errno);
+    return st;
+}
+
+int linkStatus(const std::string& path, struct stat& st) noexcept
+{
+    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
 }
 
 FileLock lockFile(int fd)
@@ -96,6 +129,13 @@ FileLock lockFile(int fd)
     return errno == EWOULDBLOCK ? FileLock::HeldElsewhere : FileLock::Unsupported;
 }
 
+void lockForRun(int fd, const std::string& path)
+{
+    // Without lock support there is no telling; the run goes on, as it always could.
+    if (lockFile(fd) == FileLock::HeldElsewhere)
+        throw Error("Plik " + quoted(path) + " jest właśnie przetwarzany przez inny przebieg programu");
+}
+
 bool fileExists(const std::string& path)
 {
     if (path.empty())
@@ -107,9 +147,12 @@ bool fileExists(const std::string& path)
 void changeDir(const std::string& path)
 {
     if (path.empty())
-        throw IoError(3);
-    if (::chdir(path.c_str()) != 0)
-        throw IoError(errno == ENOENT ? 3 : ioCodeFromErrno(errno)); // a missing folder is a bad path
+        throw Error(ErrorCode::InvalidFilename);
+    if (::chdir(path.c_str()) != 0) {
+        if (errno == ENOENT)
+            throw Error(ErrorCode::InvalidFilename); // a missing folder is a bad path
+        throwErrno(errno);
+    }
 }
 
 std::string currentDir()
@@ -135,35 +178,40 @@ void moveFile(const std::string& from, const std::string& to)
 {
     const std::string& source = from;
     if (source.empty() || !lexists(source))
-        throw IoError(2);
+        throw Error(ErrorCode::FileNotFound);
     if (to.empty())
-        throw IoError(3);
+        throw Error(ErrorCode::InvalidFilename);
     const std::string& target = to;
     if (lexists(target))
-        throw IoError(183);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        throw Error(ErrorCode::AlreadyExists);
+    const int err = renameNoReplace(source, target);
+    if (err == 0)
         return;
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // The file system cannot rename without replacing: a hard link can't replace either.
-        if (::link(source.c_str(), target.c_str()) == 0) {
-            if (::unlink(source.c_str()) != 0) {
-                err = errno;
-                ::unlink(target.c_str());
-                throwErrno(err);
-            }
-            return;
-        }
-        err = errno;
-    }
     if (err != EXDEV)
         throwPathErrno(err, target);
     copyAcrossFileSystems(source, target);
     if (::unlink(source.c_str()) != 0) {
-        err = errno;
+        const int unlinkErr = errno;
         ::unlink(target.c_str());
-        throwErrno(err);
+        throwErrno(unlinkErr);
     }
+}
+
+int renameNoReplace(const std::string& from, const std::string& to) noexcept
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // The file system cannot rename without replacing: a hard link can't replace either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());
+        return err;
+    }
+    return 0;
 }
 
 void removeFile(const std::string& path)
@@ -186,12 +234,26 @@ void syncDirectory(const std::string& dir)
 {
     if (const int injected = faults::flushFault(dir))
         throwErrno(injected);
-    const int fd = openChecked(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0 && err != EINVAL)
-        throwErrno(err);
+    const File folder = openFolder(dir);
+    if (::fsync(folder.handle()) != 0 && errno != EINVAL)
+        throwErrno(errno);
+}
+
+void raiseOpenFileLimit() noexcept
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+std::size_t openFileLimit() noexcept
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    return limit.rlim_cur == RLIM_INFINITY ? 1'000'000 : static_cast<std::size_t>(limit.rlim_cur);
 }
 
 } // namespace morvel

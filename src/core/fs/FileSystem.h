@@ -1,8 +1,12 @@
 // The file-system calls the commands need beside reading and writing files: existence,
-// current directory, permissions, moving, deleting and durability of names.
+// current directory, permissions, moving, deleting and durability of names, locks, the
+// process's open-file limit.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace morvel {
 
@@ -19,9 +23,15 @@ std::string currentDir();
 // The stand-in for "archive only": gives the owner write permission. Failures are ignored.
 void setArchiveOnly(const std::string& path) noexcept;
 
-// Moves a file without ever replacing an existing one (code 183 then). Across file
+// Moves a file without ever replacing an existing one (AlreadyExists then). Across file
 // systems it copies, makes the copy durable, and only then removes the original.
 void moveFile(const std::string& from, const std::string& to);
+
+// Gives the file `from` the name `to` unless `to` exists, in one step; where the file system
+// cannot rename without replacing, as a hard link (which never replaces either) and an unlink,
+// undone when the unlink fails. Returns 0 or the errno: EEXIST when `to` exists, EXDEV across
+// file systems.
+int renameNoReplace(const std::string& from, const std::string& to) noexcept;
 
 // Deletes a file by its exact path (no name matching).
 void removeFile(const std::string& path);
@@ -37,12 +47,33 @@ void syncFileSystem(const File& folder);
 // file they work on, so a lock held elsewhere means another run has the file.
 enum class FileLock { Taken, HeldElsewhere, Unsupported };
 FileLock lockFile(int fd);
+// Locks the open file `path` for a run; throws when another run holds it.
+void lockForRun(int fd, const std::string& path);
 
-// Opens `path` with `flags` (O_CLOEXEC added), retrying on EINTR. Throws IoError; a
-// missing folder on the way is code 3, a missing file code 2.
+// Opens `path` with `flags` (O_CLOEXEC added), retrying on EINTR. Throws Error; a missing
+// folder on the way is InvalidFilename, a missing file FileNotFound.
 int openChecked(const std::string& path, int flags, unsigned mode = 0);
 
-// Throws IoError for `err` about `path`: ENOENT with a missing folder is code 3.
+// Opens the file `path` names itself, as every file a run works on is opened: never through a
+// symbolic link, never blocking on a FIFO, never taking a terminal. `access` is O_RDONLY or
+// O_RDWR. Returns the descriptor, or -1 with errno set.
+int openNoFollow(const std::string& path, int access) noexcept;
+
+// Opens the folder `dir` for reading (e.g. to make its file system durable). Throws Error.
+File openFolder(const std::string& dir);
+
+// The status of the open `file`. Throws Error.
+struct stat statusOf(const File& file);
+// The status of what `path` names itself, not of a link's target. Returns 0 or the errno.
+int linkStatus(const std::string& path, struct stat& st) noexcept;
+
+// Throws Error for `err` about `path`: ENOENT with a missing folder is InvalidFilename.
 [[noreturn]] void throwPathErrno(int err, const std::string& path);
+
+// Lifts the process's soft limit of open files to its hard limit: a run holds a few files open
+// for every file of a batch. The programs call it once at start; failures are ignored.
+void raiseOpenFileLimit() noexcept;
+// How many files the process may hold open (a large number when there is no limit).
+std::size_t openFileLimit() noexcept;
 
 } // namespace morvel

@@ -27,7 +27,7 @@ public:
     {
     }
 
-    // The file now holds `end` bytes. May wait for the disk; throws IoError when the disk
+    // The file now holds `end` bytes. May wait for the disk; throws Error when the disk
     // reports a failure, which a later fdatasync would no longer report.
     void wrote(std::uint64_t end);
     // The file is complete at `end` bytes and will be made durable later, with others: starts

@@ -2,83 +2,31 @@
 
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "core/run/Batch.h"
+#include "core/run/ClosingPool.h"
 #include "core/text/Names.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <set>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace morvel {
 namespace {
 
-struct Staged {
-    std::size_t index;
-    PendingFile file;
-    bool durable = false; // made durable on its own already
-};
-
-void fail(RunResult& result, std::size_t index, std::exception_ptr error)
+// Keeps the failure of the earliest item, where the run stopped. Counterparts that could not
+// be taken away again are told whichever failure is kept.
+void fail(RunResult& result, RunFailure failure)
 {
-    if (!result.error || index < result.failedIndex) {
-        result.error = std::move(error);
-        result.failedIndex = index;
-    }
-}
-
-// Every staged file holds its source and its temporary open, and a batch may be completing
-// while the next is staged, so four descriptors a file: lift the soft limit to what the system
-// allows and size batches by it.
-std::size_t filesPerBatch(std::size_t wanted)
-{
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return std::min<std::size_t>(wanted, 200);
-    if (limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-    }
-    const auto spare = limit.rlim_cur == RLIM_INFINITY ? 1'000'000 : static_cast<std::size_t>(limit.rlim_cur);
-    return std::clamp<std::size_t>(spare > 128 ? (spare - 128) / 4 : 1, 1, std::max<std::size_t>(wanted, 1));
-}
-
-// Makes the staged temporaries that are not durable yet durable. Many small files, which
-// nothing has started to write back, take one syncfs per file system instead of a call each;
-// otherwise each gets an fdatasync, which finds the larger ones mostly on the disk already and
-// never waits for other programs' data.
-void makeDurable(std::vector<Staged>& batch, std::size_t syncfsFrom)
-{
-    std::size_t small = 0;
-    for (const Staged& s : batch)
-        small += !s.durable && s.file.bytes() < kWriteBehindRest ? 1 : 0;
-    if (small < syncfsFrom) {
-        for (Staged& s : batch) {
-            if (!s.durable)
-                s.file.sync();
-        }
+    if (result.failure && result.failure->index <= failure.index) {
+        std::vector<std::string>& left = result.failure->left;
+        left.insert(left.end(), failure.left.begin(), failure.left.end());
         return;
     }
-    std::set<std::string> dirs;
-    for (const Staged& s : batch) {
-        if (!s.durable)
-            dirs.insert(dirName(s.file.temp()));
-    }
-    std::set<dev_t> done;
-    for (const std::string& dir : dirs) {
-        File folder;
-        folder.adopt(dir, openChecked(dir, O_RDONLY | O_DIRECTORY));
-        struct stat st;
-        if (::fstat(folder.handle(), &st) == 0 && !done.insert(st.st_dev).second)
-            continue;
-        syncFileSystem(folder);
-    }
+    if (result.failure)
+        failure.left.insert(failure.left.begin(), result.failure->left.begin(), result.failure->left.end());
+    result.failure = std::move(failure);
 }
 
 // Completes durable batches on a thread of its own while the run transforms the next files:
@@ -100,7 +48,7 @@ public:
     }
 
     // Starts completing `batch`, whose temporaries are durable.
-    void start(std::vector<Staged> batch, bool keepSources)
+    void start(std::vector<StagedFile> batch, bool keepSources)
     {
         batch_ = std::move(batch);
         keepSources_ = keepSources;
@@ -121,35 +69,38 @@ public:
         if (thread_.joinable())
             thread_.join();
         result.done += done_;
-        const bool ok = !error_;
-        if (error_) {
-            const std::size_t index = batch_[failedAt_].index;
-            fail(result, index, error_);
-            result.bothKept = bothKept_ && result.failedIndex == index;
-        }
+        const bool ok = !failure_;
+        if (failure_)
+            fail(result, std::move(*failure_));
         batch_.clear(); // discards temporaries that were not put in place
         done_ = 0;
-        error_ = nullptr;
-        bothKept_ = false;
+        failure_.reset();
         failed_ = false;
         return ok;
     }
 
 private:
-    void failAt(std::size_t k, bool bothKept)
+    // Called inside a catch block: the batch failed at its file k.
+    void failAt(std::size_t k, bool bothKept) noexcept
     {
-        error_ = std::current_exception();
-        failedAt_ = k;
-        bothKept_ = bothKept;
+        failure_ = currentFailure(batch_[k].index);
+        failure_->bothKept = bothKept;
         failed_ = true;
     }
 
-    // The counterparts from `from` to `to` go again, so their items stay as they were (those
-    // that replaced a planned file cannot, and stay complete).
+    // The counterparts from `from` to `to` go again, so their items stay as they were; those
+    // that cannot go (one replaced a planned file, or the name is not ours any more) are told.
     void withdraw(std::size_t from, std::size_t to) noexcept
     {
-        for (std::size_t k = from; k < to; ++k)
-            batch_[k].file.withdraw();
+        for (std::size_t k = from; k < to; ++k) {
+            if (batch_[k].file.withdraw() == Withdrawal::Done)
+                continue;
+            try {
+                failure_->left.push_back(batch_[k].file.dest());
+            } catch (...) {
+                // no memory even to say so
+            }
+        }
     }
 
     void work() noexcept
@@ -188,28 +139,27 @@ private:
         closing_.wait(); // the batch is complete when the sources' blocks are free
     }
 
-    std::vector<Staged> batch_;
+    std::vector<StagedFile> batch_;
     bool keepSources_ = false;
     ClosingPool closing_; // deleted sources, whose blocks are freed as they close
     std::thread thread_;
     std::atomic<bool> failed_{false};
     // Read only after the thread has ended:
     std::size_t done_ = 0;
-    std::exception_ptr error_;
-    std::size_t failedAt_ = 0; // in batch_
-    bool bothKept_ = false;
+    std::optional<RunFailure> failure_;
 };
 
 // Makes the batch durable and hands it to `completion` once the batch before is complete.
 // Durability overlaps that batch's completion; nothing is put in place after a failure.
-void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions& options, Completion& completion)
+void commitBatch(Batch& batch, RunResult& result, const RunOptions& options, const RunTuning& tuning,
+                 Completion& completion)
 {
     bool durable = true;
     if (!batch.empty()) {
         try {
-            makeDurable(batch, options.syncfsFrom);
+            batch.makeDurable(tuning.syncfsFrom);
         } catch (...) {
-            fail(result, batch.front().index, std::current_exception());
+            fail(result, currentFailure(batch.firstIndex()));
             durable = false;
         }
     }
@@ -217,33 +167,26 @@ void commitBatch(std::vector<Staged>& batch, RunResult& result, const RunOptions
         batch.clear(); // discards the temporaries: these items stay untouched
         return;
     }
-    completion.start(std::move(batch), options.keepSources);
-    batch.clear();
+    completion.start(batch.take(), options.keepSources);
 }
 
 // The run itself; the caller waits for the last batch to complete.
-void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer, RunResult& result,
-              Completion& completion)
+void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, const RunTuning& tuning,
+              RunObserver* observer, RunResult& result, Completion& completion)
 {
-    const std::size_t batchFiles = filesPerBatch(options.batchFiles);
-    std::vector<Staged> batch;
-    std::uint64_t batchBytes = 0;
+    Batch batch(tuning.batchFiles, tuning.batchBytes);
     TransformOptions transform;
     transform.openSourceForWriting = options.openSourceForWriting;
-    transform.writeBehind = options.writeBehind;
 
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        if (completion.failed()) {
-            batch.clear(); // a batch before failed: these items stay untouched
-            return;
-        }
+        if (completion.failed())
+            return; // a batch before failed: the items of this one stay untouched
         const PlannedFile& file = plan.files[i];
-        const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= options.syncAloneFrom;
+        const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= tuning.syncAloneFrom;
         if (alone && !batch.empty()) {
             // The small files before it go first, so that its own fdatasync is all it waits for.
-            commitBatch(batch, result, options, completion);
-            batchBytes = 0;
-            if (result.error)
+            commitBatch(batch, result, options, tuning, completion);
+            if (result.failure)
                 return;
         }
         try {
@@ -255,45 +198,29 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, Ru
             if (options.archiveFirst)
                 setArchiveOnly(file.source);
             transform.syncNow = alone;
-            PendingFile pending = transformToTemporary(file, key, transform, observer);
-            batchBytes += pending.bytes();
-            batch.push_back({i, std::move(pending), alone});
+            batch.add(i, transformToTemporary(file, key, transform, observer, tuning), alone);
         } catch (...) {
-            fail(result, i, std::current_exception());
-            commitBatch(batch, result, options, completion);
+            fail(result, currentFailure(i));
+            commitBatch(batch, result, options, tuning, completion);
             return;
         }
-        if (alone || batch.size() >= batchFiles || batchBytes >= options.batchBytes) {
-            commitBatch(batch, result, options, completion);
-            batchBytes = 0;
-            if (result.error)
+        if (alone || batch.full()) {
+            commitBatch(batch, result, options, tuning, completion);
+            if (result.failure)
                 return;
         }
     }
-    commitBatch(batch, result, options, completion);
+    commitBatch(batch, result, options, tuning, completion);
 }
 
 } // namespace
 
-bool RunResult::cancelled() const
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Cancelled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer)
+RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer,
+                        const RunTuning& tuning)
 {
     RunResult result;
     if (plan.refused()) {
-        result.error = plan.refusal;
-        result.failedIndex = plan.refusedIndex;
+        result.failure = plan.refusal;
         return result;
     }
     std::set<std::string> folders;
@@ -304,25 +231,32 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     if (observer)
         observer->totalBytes(plan.totalBytes());
 
-    Completion completion(options.closingThreads);
-    runItems(plan, key, options, observer, result, completion);
+    Completion completion(tuning.closingThreads);
+    runItems(plan, key, options, tuning, observer, result, completion);
     completion.finish(result); // done only when the last batch is complete
     return result;
 }
 
 std::string runSummary(const RunResult& result, const std::vector<RunItem>& items)
 {
-    if (!result.error || items.empty())
+    if (!result.failure || items.empty())
         return {};
-    if (result.done == 0 && !result.bothKept)
+    const RunFailure& failure = *result.failure;
+    if (result.done == 0 && !failure.bothKept && failure.left.empty())
         return "Nic nie zmieniono.";
-    const std::size_t stop = std::min(result.failedIndex, items.size() - 1);
+    const std::size_t stop = std::min(failure.index, items.size() - 1);
     const bool more = stop + 1 < items.size();
     std::string text = "Gotowe pliki: " + std::to_string(result.done) + " z " + std::to_string(items.size()) + "; ";
-    if (result.bothKept)
+    if (failure.bothKept)
         text += "przy " + quoted(items[stop].source) + " zostały oba pliki" + (more ? "; następne bez zmian." : ".");
     else
         text += quoted(items[stop].source) + (more ? " i następne bez zmian." : " bez zmian.");
+    if (!failure.left.empty()) {
+        text += " Nie dało się jednak wycofać plików docelowych:";
+        for (std::size_t k = 0; k < failure.left.size(); ++k)
+            text += (k == 0 ? " " : ", ") + quoted(failure.left[k]);
+        text += "; ich pliki źródłowe są bez zmian.";
+    }
     return text;
 }
 

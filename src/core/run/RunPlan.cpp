@@ -16,13 +16,10 @@ namespace {
 
 // A name in a folder, whatever path spells it.
 struct PlaceKey {
-    dev_t device;
-    ino_t folder;
+    FilePlace folder;
     std::string name;
     auto operator<=>(const PlaceKey&) const = default;
 };
-
-using InodeKey = std::pair<dev_t, ino_t>;
 
 class Planner {
 public:
@@ -47,7 +44,7 @@ public:
         else if (errno != ENOENT)
             throwErrno(errno);
 
-        const InodeKey sourceInode{source.st_dev, source.st_ino};
+        const FilePlace sourceInode = planned.sourceId.place();
         if (const auto j = find(sources_, sourceInode))
             conflict(*j, item, "to ten sam plik");
         if (const auto j = find(destPlaces_, destPlace))
@@ -57,7 +54,7 @@ public:
         if (const auto j = find(destPlaces_, sourcePlace))
             conflict(*j, item, "nie mogą iść razem: drugi powstałby z pierwszego w tym samym przebiegu");
         if (destExists) {
-            if (const auto j = find(sources_, InodeKey{dest.st_dev, dest.st_ino}))
+            if (const auto j = find(sources_, FileIdentity::of(dest).place()))
                 conflict(*j, item, "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego");
         }
         if (const auto j = find(destInodes_, sourceInode))
@@ -67,7 +64,7 @@ public:
         sourcePlaces_.emplace(sourcePlace, index);
         destPlaces_.emplace(destPlace, index);
         if (destExists)
-            destInodes_.emplace(InodeKey{dest.st_dev, dest.st_ino}, index);
+            destInodes_.emplace(FileIdentity::of(dest).place(), index);
         names_.push_back(item.source);
         return planned;
     }
@@ -93,14 +90,14 @@ private:
 
     FileIdentity replaceable(const RunItem& item, const struct stat& source, const struct stat& dest)
     {
-        if (dest.st_dev == source.st_dev && dest.st_ino == source.st_ino)
-            throw IoError(5, "Plik docelowy " + quoted(item.dest) + " jest plikiem źródłowym");
+        if (FileIdentity::of(dest).sameFile(FileIdentity::of(source)))
+            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " jest plikiem źródłowym");
         if (!S_ISREG(dest.st_mode))
-            throw IoError(5, "Plik docelowy " + quoted(item.dest) + " nie jest zwykłym plikiem");
+            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " nie jest zwykłym plikiem");
         if ((dest.st_mode & 0222) == 0)
-            throw IoError(5); // read-only: never replaced
+            throw Error(ErrorCode::AccessDenied); // read-only: never replaced
         if (!options_.replaceExisting)
-            throw IoError(183, "Plik " + quoted(item.dest) + " już istnieje");
+            throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(item.dest) + " już istnieje");
         return FileIdentity::of(dest);
     }
 
@@ -112,10 +109,10 @@ private:
         if (it == folders_.end()) {
             struct stat st;
             if (::stat(dir.c_str(), &st) != 0)
-                throw IoError(3); // a missing folder is a bad path
-            it = folders_.emplace(dir, InodeKey{st.st_dev, st.st_ino}).first;
+                throw Error(ErrorCode::InvalidFilename); // a missing folder is a bad path
+            it = folders_.emplace(dir, FileIdentity::of(st).place()).first;
         }
-        return {it->second.first, it->second.second, baseName(path)};
+        return {it->second, baseName(path)};
     }
 
     template <class Map, class Key> std::optional<std::size_t> find(const Map& map, const Key& key) const
@@ -130,9 +127,9 @@ private:
     }
 
     const PlanOptions& options_;
-    std::map<std::string, InodeKey> folders_;
-    std::map<InodeKey, std::size_t> sources_;
-    std::map<InodeKey, std::size_t> destInodes_;
+    std::map<std::string, FilePlace> folders_;
+    std::map<FilePlace, std::size_t> sources_;
+    std::map<FilePlace, std::size_t> destInodes_;
     std::map<PlaceKey, std::size_t> sourcePlaces_;
     std::map<PlaceKey, std::size_t> destPlaces_;
     std::vector<std::string> names_;
@@ -157,8 +154,7 @@ RunPlan planRun(const std::vector<RunItem>& items, const PlanOptions& options)
         try {
             plan.files.push_back(planner.plan(items[i], i));
         } catch (...) {
-            plan.refusal = std::current_exception();
-            plan.refusedIndex = i;
+            plan.refusal = currentFailure(i);
             plan.files.clear();
             break;
         }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/fs/FileIdentity.h"
+#include "core/run/RunFailure.h"
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,16 +27,15 @@ struct PlannedFile {
 };
 
 struct PlanOptions {
-    bool replaceExisting = true;  // otherwise an existing destination refuses the run (code 183)
+    bool replaceExisting = true;  // otherwise an existing destination refuses the run (AlreadyExists)
     bool refuseHardLinks = false; // encryption: the plain data would stay readable under the other names
 };
 
 struct RunPlan {
     std::vector<PlannedFile> files;
-    std::exception_ptr refusal; // set: the run must not start
-    std::size_t refusedIndex = 0;
+    std::optional<RunFailure> refusal; // set: the run must not start, because of this item
 
-    bool refused() const noexcept { return static_cast<bool>(refusal); }
+    bool refused() const noexcept { return refusal.has_value(); }
     std::uint64_t totalBytes() const noexcept;
 };
 

@@ -1,76 +1,109 @@
 #include "core/text/Error.h"
 
 #include <cerrno>
+#include <cstring>
+#include <new>
 
 namespace morvel {
 
-IoError::IoError(int code)
-    : Error(ioErrorText(code))
+Error::Error(const std::string& text)
+    : std::runtime_error(text)
+{
+}
+
+Error::Error(ErrorCode code)
+    : Error(code, errorText(code))
+{
+}
+
+Error::Error(ErrorCode code, const std::string& text)
+    : std::runtime_error(text)
     , code_(code)
 {
 }
 
-IoError::IoError(int code, const std::string& text)
-    : Error(text)
+Error::Error(std::optional<ErrorCode> code, int systemError, const std::string& text)
+    : std::runtime_error(text)
     , code_(code)
+    , systemError_(systemError)
 {
 }
 
-std::string ioErrorText(int code)
+Error Error::fromErrno(int err)
+{
+    return Error(codeOfErrno(err), err, errnoText(err));
+}
+
+Error Error::withText(const std::string& text) const
+{
+    return Error(code_, systemError_, text);
+}
+
+std::string errorText(ErrorCode code)
 {
     switch (code) {
-    case 2:
+    case ErrorCode::FileNotFound:
         return "File not found";
-    case 3:
+    case ErrorCode::InvalidFilename:
         return "Invalid filename";
-    case 4:
+    case ErrorCode::TooManyOpenFiles:
         return "Too many open files";
-    case 5:
+    case ErrorCode::AccessDenied:
         return "File access denied";
-    case 100:
+    case ErrorCode::ReadBeyondEnd:
         return "Read beyond end of file";
-    case 101:
+    case ErrorCode::DiskFull:
         return "Disk full";
-    case 106:
+    case ErrorCode::InvalidNumericInput:
         return "Invalid numeric input";
     default:
-        return "I/O error " + std::to_string(code);
+        return "I/O error " + std::to_string(static_cast<int>(code));
     }
 }
 
-int ioCodeFromErrno(int err) noexcept
+std::optional<ErrorCode> codeOfErrno(int err) noexcept
 {
     switch (err) {
     case ENOENT:
-        return 2;
+        return ErrorCode::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
-        return 3;
+        return ErrorCode::InvalidFilename;
     case EMFILE:
     case ENFILE:
-        return 4;
+        return ErrorCode::TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return 5;
+        return ErrorCode::AccessDenied;
     case ENOSPC:
     case EDQUOT:
-        return 101;
+        return ErrorCode::DiskFull;
     case EBUSY:
     case ETXTBSY:
-        return 32;
+        return ErrorCode::SharingViolation;
     case EEXIST:
-        return 183;
+        return ErrorCode::AlreadyExists;
     default:
-        return err;
+        return std::nullopt;
     }
+}
+
+std::string errnoText(int err)
+{
+    if (const auto code = codeOfErrno(err))
+        return errorText(*code);
+    // The system's own words, in English as the codes' texts are, whatever the locale.
+    if (const char* text = ::strerrordesc_np(err))
+        return text;
+    return "System error " + std::to_string(err);
 }
 
 void throwErrno(int err)
 {
-    throw IoError(ioCodeFromErrno(err));
+    throw Error::fromErrno(err);
 }
 
 std::string withFullStop(std::string text)
@@ -78,6 +111,27 @@ std::string withFullStop(std::string text)
     if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
         text += '.';
     return text;
+}
+
+ErrorReport currentError() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const Cancelled& e) {
+            return {std::nullopt, e.what(), true};
+        } catch (const Error& e) {
+            return {e.code(), e.what(), false};
+        } catch (const std::bad_alloc&) {
+            return {std::nullopt, "Out of memory", false};
+        } catch (const std::exception& e) {
+            return {std::nullopt, e.what(), false};
+        } catch (...) {
+            return {std::nullopt, "Nieznany błąd", false};
+        }
+    } catch (...) {
+        return {std::nullopt, "Out of memory", false}; // no room even for the text
+    }
 }
 
 } // namespace morvel

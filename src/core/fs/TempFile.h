@@ -1,0 +1,73 @@
+// A temporary counterpart: created beside its destination under a name of its own, written,
+// then given the destination's name in one step, or taken away again. Until it has the
+// destination's name it is removed when let go.
+#pragma once
+
+#include "core/fs/File.h"
+#include "core/fs/FileIdentity.h"
+
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+
+namespace morvel {
+
+// The marker in the names of temporaries: ".NAME.morvel-tmp.XXXXXX".
+inline constexpr std::string_view kTempMarker = ".morvel-tmp.";
+// True for a name this program gives its temporaries.
+bool isTemporaryName(std::string_view name);
+// Removes the temporaries in `dir` that no run holds any more (left by a run that was killed).
+void removeAbandonedTemporaries(const std::string& dir) noexcept;
+
+// What TempFile::withdraw did.
+enum class Withdrawal {
+    Done,     // nothing of it is left under the destination's name (or it never had the name)
+    Replaced, // it replaced a planned file, which cannot come back: it stays
+    Changed,  // the destination's name holds another file now, which is left alone
+    Failed,   // it could not be removed: it stays
+};
+
+class TempFile {
+public:
+    TempFile() = default;
+    TempFile(TempFile&& other) noexcept;
+    TempFile& operator=(TempFile&& other) noexcept;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile(); // removes a temporary that never took the destination's name
+
+    // Creates an exclusive temporary beside `dest`, named after it and locked before anything
+    // is written, so a run that cleans up after a killed one never takes it for abandoned. It
+    // gets the permissions of the file whose status is `like`, never wider.
+    static TempFile create(const std::string& dest, const struct stat& like);
+
+    const std::string& path() const noexcept { return file_.name(); }
+    const std::string& dest() const noexcept { return dest_; }
+    // The open temporary, to write to.
+    File& file() noexcept { return file_; }
+    // Makes its data durable (fdatasync).
+    void sync() { file_.sync(); }
+
+    // Gives it the destination's name; a file that has the name meanwhile is never replaced
+    // (AlreadyExists).
+    void commit();
+    // Gives it the destination's name in place of the file `planned`, only while the name is
+    // still that file, unchanged, and no other run holds it; the planned file goes. When the
+    // destination has gone meanwhile, nothing is replaced: it is a commit.
+    void replace(const FileIdentity& planned);
+    // Takes the destination's name away again while it is still this file, so the destination
+    // is as it was before; says what it could not take away.
+    [[nodiscard]] Withdrawal withdraw() noexcept;
+
+private:
+    enum class State { None, Written, Named, Replaced };
+    void discard() noexcept;
+
+    File file_;
+    std::string dest_;
+    FileIdentity identity_{};
+    State state_ = State::None;
+};
+
+} // namespace morvel

@@ -1,0 +1,77 @@
+#include "core/run/Batch.h"
+
+#include "core/fs/FileSystem.h"
+#include "core/fs/Paths.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace morvel {
+namespace {
+
+// Every staged file holds its source and its temporary open, and a batch may be completing
+// while the next is staged: four descriptors a file, and some to spare for everything else.
+std::size_t filesPerBatch(std::size_t wanted)
+{
+    const std::size_t limit = openFileLimit();
+    return std::clamp<std::size_t>(limit > 128 ? (limit - 128) / 4 : 1, 1, std::max<std::size_t>(wanted, 1));
+}
+
+} // namespace
+
+Batch::Batch(std::size_t files, std::uint64_t bytes) noexcept
+    : mostFiles_(filesPerBatch(files))
+    , mostBytes_(bytes)
+{
+}
+
+void Batch::add(std::size_t index, PendingFile file, bool durable)
+{
+    const std::uint64_t bytes = file.bytes();
+    files_.push_back({index, std::move(file), durable});
+    bytes_ += bytes;
+}
+
+void Batch::makeDurable(std::size_t syncfsFrom)
+{
+    // Larger files are found mostly on the disk already by their fdatasync, which never waits
+    // for other programs' data as syncfs does.
+    std::size_t small = 0;
+    for (const StagedFile& s : files_)
+        small += !s.durable && s.file.bytes() < kWriteBehindRest ? 1 : 0;
+    if (small < syncfsFrom) {
+        for (StagedFile& s : files_) {
+            if (!s.durable)
+                s.file.sync();
+        }
+        return;
+    }
+    std::set<std::string> dirs;
+    for (const StagedFile& s : files_) {
+        if (!s.durable)
+            dirs.insert(dirName(s.file.temp()));
+    }
+    std::set<dev_t> done;
+    for (const std::string& dir : dirs) {
+        const File folder = openFolder(dir);
+        if (!done.insert(statusOf(folder).st_dev).second)
+            continue;
+        syncFileSystem(folder);
+    }
+}
+
+std::vector<StagedFile> Batch::take() noexcept
+{
+    bytes_ = 0;
+    return std::exchange(files_, {});
+}
+
+void Batch::clear() noexcept
+{
+    files_.clear();
+    bytes_ = 0;
+}
+
+} // namespace morvel
