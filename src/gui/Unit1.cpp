@@ -1,7 +1,6 @@
 #include "gui/Unit1.h"
 
 #include "core/cipher/Key.h"
-#include "core/cipher/Run.h"
 #include "core/fs/File.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
@@ -9,11 +8,11 @@
 #include "gui/EncryptionField.h"
 #include "gui/ErrorGuard.h"
 #include "gui/FBrowse.h"
+#include "gui/FieldRun.h"
 #include "gui/FileDrop.h"
 #include "gui/FileList.h"
 #include "gui/IncomingFiles.h"
 #include "gui/KeyPreview.h"
-#include "gui/RunWithProgress.h"
 #include "gui/Settings.h"
 #include "gui/WindowStyle.h"
 #include "gui/help.h"
@@ -243,7 +242,6 @@ void TForm1::selectFieldRow(int row)
 void TForm1::runList(Direction direction)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunResult result;
     // The clean-up that runs however the run ends.
     auto alwaysRun = [this] {
         QApplication::restoreOverrideCursor();
@@ -252,47 +250,29 @@ void TForm1::runList(Direction direction)
         Edit1->clear();
         Edit1->setText(settings::defaultPassword());
     };
-    std::vector<RunItem> items;
+    FieldRunEnd end;
     try {
-        const Key key(passwordBytes(Edit1->text()));
-        items = field_->plan(direction);
-        // Planned whole before any file is touched: a refusal changes nothing.
-        PlanOptions planning;
-        planning.refuseHardLinks = direction == Direction::Encrypt;
-        const RunPlan plan = planRun(items, planning);
-        // The progress window names each file as the user added it, not as the field shows it.
-        const RunDescription shown{runTitle(direction),
-                                   [this](std::size_t i) { return displayName(field_->at(static_cast<int>(i)).path); }};
-        result = runWithProgress(this, shown, plan, key, RunOptions{}, [this, &items](std::size_t i) {
-            selectFieldRow(static_cast<int>(i));
-            setLabelPath(Label2, items[i].source);
-            setLabelPath(Label3, items[i].dest);
+        end = runField(this, *field_, direction, Edit1->text(), [this](std::size_t row, const RunItem& files) {
+            selectFieldRow(static_cast<int>(row));
+            setLabelPath(Label2, files.source);
+            setLabelPath(Label3, files.dest);
         });
     } catch (...) {
         alwaysRun();
         throw;
     }
     alwaysRun();
-    if (result.error) {
-        // A batch may have started later entries; the failed one is the one to show.
-        selectFieldRow(static_cast<int>(result.failedIndex));
-        if (result.cancelled()) {
-            dialogs().message(this, cancelledRunMessage(direction, result.done, field_->size()));
+    if (end.outcome != FieldRunEnd::Outcome::Completed) {
+        selectFieldRow(static_cast<int>(end.stoppedAt));
+        if (end.outcome == FieldRunEnd::Outcome::Cancelled) {
+            dialogs().message(this, end.message);
             return;
         }
-        // The error, and what it means for the files: which entries are done, which remain.
-        try {
-            std::rethrow_exception(result.error);
-        } catch (const std::exception& e) {
-            throw Error(withFullStop(e.what()) + "\n" + runSummary(result, items));
-        }
+        throw Error(end.message.toStdString());
     }
 
     FileLb->refresh();
-    const QString first = direction == Direction::Encrypt ? QStringLiteral("Zakończono kodowanie  ")
-                                                          : QStringLiteral("Zakończono rozkodowywanie  ");
-    dialogs().message(this, first + QString::number(field_->size()) + QStringLiteral("   plików w katalogu: ") +
-                                QStringLiteral("\r\n\r\n") + displayName(FileLb->directory()));
+    dialogs().message(this, completionMessage(direction, field_->size(), FileLb->directory()));
     field_->clear();
 }
 
