@@ -114,21 +114,6 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
     return result;
 }
 
-QString runTitle(Direction direction)
-{
-    return direction == Direction::Encrypt ? QStringLiteral("Szyfrowanie…") : QStringLiteral("Rozszyfrowywanie…");
-}
-
-QString cancelledRunMessage(Direction direction, std::size_t done, std::size_t total)
-{
-    const QString what =
-        direction == Direction::Encrypt ? QStringLiteral("kodowanie") : QStringLiteral("rozkodowywanie");
-    return QStringLiteral("Przerwano %1.\r\nUkończono plików: %2 z %3; pozostałe są bez zmian.")
-        .arg(what)
-        .arg(done)
-        .arg(total);
-}
-
 namespace seams {
 void setThrottle(std::chrono::milliseconds delay)
 {

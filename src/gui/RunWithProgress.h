@@ -2,7 +2,6 @@
 // keeps painting; shows a progress window when the run lasts, and lets the user cancel.
 #pragma once
 
-#include "core/run/Counterpart.h"
 #include "core/run/Run.h"
 
 #include <QString>
@@ -26,10 +25,5 @@ struct RunDescription {
 // with the last item begun. No input reaches the window meanwhile.
 RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
                           const RunOptions& options, const std::function<void(std::size_t)>& fileStarted);
-
-// The progress window's title: "Szyfrowanie…" or "Rozszyfrowywanie…".
-QString runTitle(Direction direction);
-// What a cancelled run tells the user: how many of its `total` files it finished.
-QString cancelledRunMessage(Direction direction, std::size_t done, std::size_t total);
 
 } // namespace morvel

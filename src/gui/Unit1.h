@@ -1,7 +1,9 @@
-// TForm1: the main window of Morvel: file list, encryption field, password and the runs.
+// TForm1: the main window of Morvel: file list, encryption field, password and the runs. Its controls
+// and menu are described in Unit1.ui; the class connects them to the handlers below.
 #pragma once
 
 #include "gui/Dialogs.h"
+#include "gui/ui_Unit1.h"
 
 #include "core/run/Counterpart.h"
 
@@ -10,69 +12,22 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QPushButton;
-class QRadioButton;
-class QSplitter;
 class TFolderBrowse;
 
 namespace morvel {
 class EncryptionField;
-class FileList;
 struct IncomingFiles;
 } // namespace morvel
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public Ui::TForm1 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // Controls, under the names the window gives them.
-    QSplitter* Splitter1;
-    QFrame* Panel1;
-    morvel::FileList* FileLb;
-    QFrame* Panel2;
-    QFrame* Panel3;
-    QListView* ListBox;
-    QFrame* Panel5;
-    QLabel* StaticText2;
-    QFrame* Panel6;
-    QPushButton* BitWymazuj;
-    QPushButton* BitDodaj;
-    QPushButton* BitWycofaj;
-    QGroupBox* GroupBox1;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLineEdit* Edit1;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QPushButton* bitSzyfruj;
-    QPushButton* bitRozszyfruj;
-    QFrame* Panel4;
-    QLabel* Label1;
-    QLabel* StaticText1;
-
-    // The menu.
-    QAction* mnuDirectory;
+    // The controls and menu items of Unit1.ui are members under the names the window gives them
+    // (Ui::TForm1); of the menu bar's two sub-menus, the items that open them:
     QAction* mnuEdit;
-    QAction* mnuAddAll;
-    QAction* mnuClear;
-    QAction* mnuRecall;
-    QAction* mnuVisiblePassword;
-    QAction* mnuHiddenPassword;
-    QAction* mnuDelete;
-    QAction* mnuChangeName;
     QAction* mnuHelp;
-    QAction* mnuFAQ;
-    QAction* mnuAutor;
-    QAction* mnuExit;
 
     // Dialogs.
     morvel::FileDialogState OpenDialog1;
@@ -118,9 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildPanels();
-    void buildGroupBox();
-    void buildMenu();
+    void completeForm();
     void connectHandlers();
     void EncryptList();
     void DecryptList();
@@ -128,9 +81,9 @@ private:
     void selectFieldRow(int row);
     void UpdateCipherButtons();
     void refreshFromLabel1();
-    // Makes `folder` the working directory: the file list, the label and the controls' names.
+    // Makes `folder` the working directory: the file list, the label and the file list's name.
     void showDirectory(const std::string& folder);
-    void describeControls();
+    void describeFileList();
     static void setLabelPath(QLabel* label, const std::string& path);
     void filesDropped(const std::vector<std::string>& paths);
     void showRefusalsLater(const morvel::IncomingFiles& files);

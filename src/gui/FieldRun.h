@@ -1,0 +1,42 @@
+// FieldRun: an encryption or decryption run over the encryption field as the window starts it: planned
+// whole before any file is touched, carried out with a progress window, and what the user is told of it.
+#pragma once
+
+#include "core/run/Counterpart.h"
+#include "core/run/RunPlan.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace morvel {
+
+class EncryptionField;
+
+// How a run over the field ended.
+struct FieldRunEnd {
+    enum class Outcome { Completed, Cancelled, Failed };
+    Outcome outcome = Outcome::Completed;
+    std::size_t stoppedAt = 0; // Cancelled, Failed: the entry the run stopped at
+    QString message;           // Cancelled: how far it came; Failed: the error and what it means for the files
+};
+
+// Runs `direction` over every entry of `field` with `password`, showing progress over `window`.
+// `fileStarted` is told the row of the entry being worked on and its files, as runWithProgress
+// tells it. A refused plan, a failure and a cancellation are results; what keeps the run from
+// being tried at all (a password that cannot be used, no memory) is thrown.
+FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction direction, const QString& password,
+                     const std::function<void(std::size_t row, const RunItem& files)>& fileStarted);
+
+// The message after a run that processed all its `count` entries; `directory` is the file list's.
+QString completionMessage(Direction direction, std::size_t count, const std::string& directory);
+// The progress window's title: "Szyfrowanie…" or "Rozszyfrowywanie…".
+QString runTitle(Direction direction);
+// What a cancelled run tells the user: how many of its `total` files it finished.
+QString cancelledRunMessage(Direction direction, std::size_t done, std::size_t total);
+
+} // namespace morvel
