@@ -22,7 +22,7 @@ if [ "$mode" = --validate ]; then
     # Every tool is installed by scripts/deps test; a missing one fails rather than skips, so no check is lost.
     missing=()
     for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream update-mime-database:shared-mime-info \
-        update-desktop-database:desktop-file-utils xdg-mime:xdg-utils mimetype:libfile-mimeinfo-perl; do
+        update-desktop-database:desktop-file-utils xdg-mime:xdg-utils mimetype:libfile-mimeinfo-perl man:man-db; do
         command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -30,6 +30,12 @@ if [ "$mode" = --validate ]; then
         exit 1
     fi
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    # Every manual page renders, as lintian renders it, without a warning from man or groff.
+    for page in "$prefix"/share/man/{,pl/}man1/*.1.gz; do
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) ||
+            fail "man cannot render ${page#"$prefix"/}"
+        [ -z "$warnings" ] || fail "man warns about ${page#"$prefix"/}: $warnings"
+    done
     appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
     # The whole tree: metainfo, its desktop file and the icons it names, as a software centre would see them.
     appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
@@ -63,6 +69,52 @@ for f in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" "sha
     "share/icons/hicolor/scalable/apps/$id.svg" "share/icons/hicolor/48x48/apps/$id.png"; do
     [ -s "$prefix/$f" ] || fail "$f is missing"
 done
+
+# Each program has its manual page in English and Polish, and the package its copyright and changelog, all
+# compressed as Debian wants them (gzip -9n: no file name, no time stamp, so two builds give the same bytes).
+for f in share/man/man1/morvel.1.gz share/man/man1/morvel-zak.1.gz share/man/pl/man1/morvel.1.gz \
+    share/man/pl/man1/morvel-zak.1.gz share/doc/morvel/changelog.Debian.gz; do
+    if ! gzip -t "$prefix/$f" 2>/dev/null; then
+        fail "$f is missing or not gzip"
+        continue
+    fi
+    read -r flags t1 t2 t3 t4 < <(od -An -tu1 -j3 -N5 "$prefix/$f") # the header's flags and time stamp
+    [ $((flags & 8)) -eq 0 ] && [ $((t1 | t2 | t3 | t4)) -eq 0 ] || fail "$f keeps a name or time stamp (not gzip -n)"
+done
+# The installed pages, metainfo and changelog carry the version CMake wrote in, one version.
+version=$(zcat "$prefix/share/doc/morvel/changelog.Debian.gz" 2>/dev/null | sed -n '1s/^morvel (\(.*\)-[0-9]*) .*/\1/p')
+[ -n "$version" ] || fail "share/doc/morvel/changelog.Debian.gz does not start with an entry of morvel"
+for page in share/man/{,pl/}man1/{morvel,morvel-zak}.1.gz; do
+    if ! zcat "$prefix/$page" 2>/dev/null | grep -q "^\.TH .* \"Morvel $version\""; then
+        fail "$page does not name Morvel $version"
+    fi
+done
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo's release is not $version"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$prefix/share/doc/morvel/copyright" 2>/dev/null || fail "share/doc/morvel/copyright is not a DEP-5 file"
+
+# bash completion for morvel-zak, where bash-completion looks: commands, options, ".zak" files for decrypt.
+completion="$prefix/share/bash-completion/completions/morvel-zak"
+if [ -s "$completion" ]; then
+    work=$(mktemp -d -p "$prefix")
+    touch "$work/raport.odt" "$work/raport.odt.zak" "$work/STARY.ZAK"
+    got=$(cd "$work" && bash -c '
+        source "$1"
+        compopt() { :; } # outside a real completion
+        complete_words() {
+            COMP_WORDS=("$@") COMP_CWORD=$(($# - 1)) COMPREPLY=()
+            _morvel_zak
+            printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "
+        }
+        complete_words morvel-zak ""
+        complete_words morvel-zak encrypt --pass
+        complete_words morvel-zak -k decrypt ""' _ "$completion")
+    want=$(printf '%s\n' "decrypt encrypt" "--password-file --password-stdin" "STARY.ZAK raport.odt.zak")
+    [ "$got" = "$want" ] || fail "bash completion of morvel-zak gives [$got], not [$want]"
+else
+    fail "share/bash-completion/completions/morvel-zak is missing"
+fi
 
 # Every PNG icon is as big as the folder it sits in says.
 for png in "$prefix"/share/icons/hicolor/*x*/apps/$id.png; do
