@@ -29,8 +29,8 @@ std::string errorOf(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const Error& e) {
-        return e.what();
+    } catch (...) {
+        return test::errorText(std::current_exception());
     }
     return {};
 }
