@@ -4,23 +4,29 @@
 #include "gui/ErrorGuard.h"
 #include "gui/KeyPreview.h"
 #include "gui/WindowStyle.h"
-#include "rtf/RtfReader.h"
+#include "rtf/TextFileLoad.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 TFhelp* Fhelp = nullptr;
 
 namespace {
+
+// A help file read within this time shows before the window is next drawn, as if nothing had waited
+// for it; a longer load goes on while the window answers, and fills the viewer when it is done.
+constexpr std::chrono::milliseconds kShowAtOnce{100};
 
 // Points to the document's pixels, at 96 pixels per inch.
 constexpr double pointsToPixels(double points)
@@ -92,6 +98,9 @@ TFhelp::TFhelp(QWidget* owner)
     });
 }
 
+// Declared here, where TextFileLoad is complete; destroying a load stops its thread.
+TFhelp::~TFhelp() = default;
+
 QString TFhelp::helpFilePath()
 {
     return morvel::findDataFile(QStringLiteral("Morvel.rtf"));
@@ -142,7 +151,6 @@ void TFhelp::FormShow(QObject* /*Sender*/)
     if (QFileInfo(path).isFile()) {
         RichEdit1->clear();
         loadFile(path);
-        showFromTop();
     }
 }
 
@@ -157,20 +165,45 @@ void TFhelp::showFromTop()
 
 void TFhelp::loadFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw morvel::Error("Cannot open file " + path.toStdString());
-    const QByteArray data = file.read(kMaxFileSize + 1);
-    if (data.size() > kMaxFileSize)
-        throw morvel::Error("Help file larger than " + std::to_string(kMaxFileSize >> 20) +
-                            " MiB: " + path.toStdString());
-    file.close();
-    if (morvel::readRtf(data, *RichEdit1->document()))
+    // A resize while an earlier load runs starts over: the file is read again, as the resize asks.
+    load_ = std::make_unique<morvel::TextFileLoad>(path, RichEdit1->font());
+    if (load_->wait(kShowAtOnce)) {
+        showLoaded();
         return;
-    // Not rich text: plain text, unless the bytes are not text at all.
-    if (data.contains('\0'))
-        throw morvel::Error("Failed to Load Stream");
-    RichEdit1->setPlainText(morvel::readPlainText(data));
+    }
+    showBusy(true);
+    connect(load_.get(), &morvel::TextFileLoad::finished, this,
+            [this] { morvel::guarded(this, [this] { showLoaded(); }); });
+}
+
+void TFhelp::showBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    QWidget* viewer = RichEdit1->viewport();
+    if (busy) {
+        viewerCursor_ = viewer->cursor();
+        viewer->setCursor(Qt::BusyCursor);
+    } else {
+        viewer->setCursor(viewerCursor_);
+    }
+}
+
+void TFhelp::showLoaded()
+{
+    const std::unique_ptr<morvel::TextFileLoad> load = std::move(load_);
+    showBusy(false);
+    std::unique_ptr<QTextDocument> loaded = load->take(); // or the load's error
+    if (!loaded)
+        return;
+    // The viewer takes the document whole: made on the load's thread, it is swapped in, not copied.
+    // The viewer deletes the document it made itself; those it was given are ours.
+    const std::unique_ptr<QTextDocument> previous(RichEdit1->document()->parent() == RichEdit1 ? RichEdit1->document()
+                                                                                               : nullptr);
+    loaded->setParent(RichEdit1);
+    RichEdit1->setDocument(loaded.release());
+    showFromTop();
 }
 
 void TFhelp::FormClose(QObject* /*Sender*/)

@@ -1,15 +1,23 @@
 // TFhelp: the help window, showing Morvel.rtf from beside the program, read-only.
 #pragma once
 
+#include <QCursor>
 #include <QDialog>
+
+#include <memory>
 
 class QFrame;
 class QTextEdit;
+
+namespace morvel {
+class TextFileLoad;
+}
 
 class TFhelp : public QDialog {
     Q_OBJECT
 public:
     explicit TFhelp(QWidget* owner = nullptr);
+    ~TFhelp() override;
 
     QFrame* Panel1;
     QTextEdit* RichEdit1;
@@ -21,9 +29,6 @@ public:
 
     // Where the help file is looked for.
     static QString helpFilePath();
-    // Larger help files are refused: ours is a few kilobytes, and the window waits while a file is read
-    // and laid out, some seconds for each few megabytes.
-    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -33,7 +38,15 @@ protected:
 
 private:
     void loadFile(const QString& path);
+    void showLoaded();
     void showFromTop();
+    // The busy cursor over the viewer while a load goes on after the window has been drawn.
+    void showBusy(bool busy);
+
+    // The help file being read, while it is; the viewer's own cursor while the busy one shows.
+    std::unique_ptr<morvel::TextFileLoad> load_;
+    bool busy_ = false;
+    QCursor viewerCursor_;
 };
 
 // The help window while the help command shows it.

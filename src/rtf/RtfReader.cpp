@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,6 +113,96 @@ int hexValue(char c)
     return -1;
 }
 
+// A control word as the file writes it: its letters, an optional signed number, and the one space that
+// may end it.
+struct ControlWord {
+    std::string_view name;
+    bool hasParam = false;
+    int param = 0;
+};
+
+// Reads the control word whose first letter is at `p`, and moves `p` past it.
+ControlWord readControlWord(const char*& p, const char* end)
+{
+    const char* start = p;
+    while (p < end && isLetter(*p))
+        ++p;
+    ControlWord word;
+    word.name = std::string_view(start, static_cast<std::size_t>(p - start));
+    bool negative = false;
+    if (p + 1 < end && *p == '-' && isDigit(p[1])) {
+        negative = true;
+        ++p;
+    }
+    long long value = 0;
+    while (p < end && isDigit(*p)) {
+        word.hasParam = true;
+        value = std::min<long long>(value * 10 + (*p - '0'), INT_MAX);
+        ++p;
+    }
+    if (p < end && *p == ' ')
+        ++p; // the delimiter belongs to the word
+    word.param = static_cast<int>(negative ? -value : value);
+    return word;
+}
+
+// Moves `p` past the raw bytes of \binN: they may hold braces and backslashes of no meaning.
+void passBinary(const ControlWord& word, const char*& p, const char* end)
+{
+    if (word.hasParam && word.param > 0)
+        p += std::min<std::ptrdiff_t>(word.param, end - p);
+}
+
+// Whether one of the eight bytes of `word` is `byte`.
+constexpr bool holdsByte(std::uint64_t word, char byte)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte)); // a zero byte where it is
+    return ((x - ones) & ~x & highBits) != 0;
+}
+
+// The first brace or backslash at or after `p`, or `end`. Pictures are megabytes of hex digits with
+// neither, so eight bytes are looked at in a step.
+const char* nextStructure(const char* p, const char* end)
+{
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (holdsByte(word, '{') || holdsByte(word, '}') || holdsByte(word, '\\'))
+            break;
+        p += 8;
+    }
+    while (p < end && *p != '{' && *p != '}' && *p != '\\')
+        ++p;
+    return p;
+}
+
+// Where the group that `p` stands in closes: its closing brace, or `end`. Nothing in between is read
+// as text or formatting: nested groups are counted, escaped characters passed, and \binN's raw bytes
+// jumped over, so a skipped picture costs a scan of its bytes, not a token per byte.
+const char* groupEnd(const char* p, const char* end)
+{
+    std::size_t depth = 0;
+    while ((p = nextStructure(p, end)) < end) {
+        const char c = *p++;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (depth == 0)
+                return p - 1;
+            --depth;
+        } else if (p < end && isLetter(*p)) {
+            const ControlWord word = readControlWord(p, end);
+            if (word.name == "bin")
+                passBinary(word, p, end);
+        } else if (p < end) {
+            ++p; // an escaped brace or backslash, or a symbol
+        }
+    }
+    return end;
+}
+
 int clampTwips(int twips)
 {
     return std::clamp(twips, -kMaxTwips, kMaxTwips);
@@ -171,9 +264,10 @@ QString cleaned(const QString& text)
 // One pass over the file, without recursion: a stack of saved group states and a cursor that appends.
 class Parser {
 public:
-    Parser(QByteArrayView data, QTextDocument& doc)
+    Parser(QByteArrayView data, QTextDocument& doc, std::stop_token stop)
         : p_(data.data())
         , end_(data.data() + data.size())
+        , stop_(std::move(stop))
         , cursor_(&doc)
     {
     }
@@ -181,7 +275,13 @@ public:
     void run()
     {
         cursor_.beginEditBlock();
-        while (p_ < end_ && !done_) {
+        while (p_ < end_ && !done_ && !stop_.stop_requested()) {
+            if (cur_.dest == Dest::Skip) {
+                // Nothing of a skipped group is shown: on to its closing brace, which restores the state.
+                p_ = groupEnd(p_, end_);
+                if (p_ == end_)
+                    break;
+            }
             const char c = *p_++;
             if (c == '\r' || c == '\n')
                 continue; // line ends in the source are neither text nor tokens
@@ -304,31 +404,10 @@ private:
 
     void word(bool starred)
     {
-        const char* start = p_;
-        while (p_ < end_ && isLetter(*p_))
-            ++p_;
-        const std::string_view name(start, static_cast<std::size_t>(p_ - start));
-        bool negative = false;
-        if (p_ + 1 < end_ && *p_ == '-' && isDigit(p_[1])) {
-            negative = true;
-            ++p_;
-        }
-        bool hasParam = false;
-        long long value = 0;
-        while (p_ < end_ && isDigit(*p_)) {
-            hasParam = true;
-            value = std::min<long long>(value * 10 + (*p_ - '0'), INT_MAX);
-            ++p_;
-        }
-        if (p_ < end_ && *p_ == ' ')
-            ++p_; // the delimiter belongs to the word
-        const int param = static_cast<int>(negative ? -value : value);
-
-        const Keyword* keyword = rtf::findKeyword(name);
+        const ControlWord word = readControlWord(p_, end_);
+        const Keyword* keyword = rtf::findKeyword(word.name);
         if (keyword && keyword->action == Action::Binary) {
-            // Raw bytes follow; they may hold braces and backslashes of no meaning.
-            if (hasParam && param > 0)
-                p_ += std::min<std::ptrdiff_t>(param, end_ - p_);
+            passBinary(word, p_, end_);
             if (starred)
                 skipGroup();
             fallback();
@@ -345,7 +424,7 @@ private:
         flushBytes(); // bytes read so far belong to the state before this word
         if (cur_.dest == Dest::Skip)
             return;
-        apply(*keyword, hasParam, param);
+        apply(*keyword, word.hasParam, word.param);
     }
 
     void hexByte()
@@ -760,6 +839,7 @@ private:
 
     const char* p_;
     const char* end_;
+    std::stop_token stop_;
     bool done_ = false;
     bool groupStart_ = false; // the last token opened a group
     bool starred_ = false;    // the last token was \* at a group's start
@@ -813,7 +893,7 @@ bool isRtf(QByteArrayView data)
     return rtfStart(data) >= 0;
 }
 
-bool readRtf(QByteArrayView data, QTextDocument& doc)
+bool readRtf(QByteArrayView data, QTextDocument& doc, std::stop_token stop)
 {
     const qsizetype start = rtfStart(data);
     if (start < 0)
@@ -821,7 +901,7 @@ bool readRtf(QByteArrayView data, QTextDocument& doc)
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();
-    Parser(data.sliced(start), doc).run();
+    Parser(data.sliced(start), doc, std::move(stop)).run();
     doc.setUndoRedoEnabled(undo);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <stop_token>
+
 class QTextDocument;
 
 namespace morvel {
@@ -16,8 +18,10 @@ bool isRtf(QByteArrayView data);
 
 // Replaces the document's contents with the RTF in `data`. Returns false, leaving the document as it was,
 // when the data is not RTF at all, so the caller can show it as plain text instead. Damaged or truncated
-// RTF is read as far as it goes; no input makes it crash or hang.
-bool readRtf(QByteArrayView data, QTextDocument& doc);
+// RTF is read as far as it goes; no input makes it crash or hang. Pictures and other groups that show
+// nothing are passed over at the speed of a scan. A request on `stop` ends the reading early, with part
+// of the text in the document.
+bool readRtf(QByteArrayView data, QTextDocument& doc, std::stop_token stop = {});
 
 // The bytes of a plain-text file as text: UTF-8 when they are valid UTF-8 (a BOM dropped), Windows-1250
 // otherwise. Line ends CR LF and CR become LF.

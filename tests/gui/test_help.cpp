@@ -2,6 +2,7 @@
 #include "support/WindowFixture.h"
 
 #include "gui/help.h"
+#include "rtf/TextFileLoad.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -128,24 +129,89 @@ TEST_F(Help, AFileThatIsNoTextGivesTheLoadError)
     EXPECT_EQ(dialogs.errors.first(), QStringLiteral("Failed to Load Stream."));
 }
 
-TEST_F(Help, AFileOverTheSizeLimitIsRefused)
+TEST_F(Help, AFileOfTensOfMegabytesOfPictureShowsItsText)
 {
-    // At the limit the file is read; the reader stops at the end of the RTF, before the padding.
-    std::string data = "{\\rtf1 shown}";
-    data.resize(TFhelp::kMaxFileSize, ' ');
-    writeFile(helpFile, data);
+    // One picture of 64 MiB in hex digits, as word processors write them, and one in raw bytes.
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1250 Przed obrazkiem \\'bf\\'f3\\'b3w.\\par "
+                      "{\\*\\shppict{\\pict\\pngblip{\\*\\blipuid 00112233}\r\n";
+    std::string hexLine;
+    for (int i = 0; i < 128; ++i)
+        hexLine += "0123456789abcdef"[(i * 7) % 16];
+    hexLine += "\r\n";
+    while (rtf.size() < (std::size_t{64} << 20))
+        rtf += hexLine;
+    std::string raw(1 << 20, '\0');
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = "}{\\\0\xff"[i % 5];
+    rtf += "}}Po obrazku.\\par {\\pict\\bin" + std::to_string(raw.size()) + " " + raw + "}Koniec.}";
+    writeFile(helpFile, rtf);
     createWindow();
-    showHelp([&](TFhelp& help) { EXPECT_EQ(shown(help), QStringLiteral("shown")); });
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    showHelp([](TFhelp& help) {
+        QTRY_COMPARE_WITH_TIMEOUT(shown(help), QStringLiteral("Przed obrazkiem żółw.\nPo obrazku.\nKoniec."), 60000);
+        EXPECT_EQ(help.RichEdit1->viewport()->cursor().shape(), Qt::IBeamCursor) << "no busy cursor left behind";
+    });
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+}
 
-    writeFile(helpFile, data + ' ');
+TEST_F(Help, AFileOverTheSizeLimitIsRefusedInPolish)
+{
+    // Sparse: the size is refused before a byte is read.
+    {
+        QFile file(TFhelp::helpFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1 never shown}");
+        ASSERT_TRUE(file.resize(kMaxTextFileSize + 1));
+    }
+    createWindow();
     showHelp([&](TFhelp& help) {
         EXPECT_TRUE(help.isVisible()) << "the window stays open";
         EXPECT_EQ(shown(help), QString());
     });
-    ASSERT_FALSE(dialogs.errors.isEmpty());
-    EXPECT_TRUE(dialogs.errors.first().startsWith(QStringLiteral("Help file larger than 4 MiB: ")))
-        << dialogs.errors.first().toStdString();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors.first(), QStringLiteral("Plik pomocy ") + TFhelp::helpFilePath() +
+                                          QStringLiteral(" jest większy niż 256,0 MiB: tak dużych plików okno "
+                                                         "pomocy nie pokazuje."));
+}
+
+// Tens of thousands of paragraphs take the reader far longer than the window waits before it is drawn.
+std::string longHelpText(int paragraphs)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 1; i <= paragraphs; ++i)
+        rtf += "Akapit " + std::to_string(i) + " pomocy.\\par ";
+    return rtf + "}";
+}
+
+TEST_F(Help, ALongLoadLeavesTheWindowAnsweringAndFillsTheViewerWhenDone)
+{
+    writeFile(helpFile, longHelpText(100000));
+    createWindow();
+    showHelp([](TFhelp& help) {
+        QWidget* viewer = help.RichEdit1->viewport();
+        EXPECT_EQ(shown(help), QString()) << "neither the built-in lines nor a part of the text";
+        EXPECT_EQ(viewer->cursor().shape(), Qt::BusyCursor);
+        help.resize(700, 350); // answered at once, and the file is read again
+        EXPECT_EQ(help.size(), QSize(700, 350));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(help).endsWith(QStringLiteral("Akapit 100000 pomocy.")), 120000);
+        EXPECT_TRUE(shown(help).startsWith(QStringLiteral("Akapit 1 pomocy.\nAkapit 2 pomocy.")));
+        EXPECT_EQ(viewer->cursor().shape(), Qt::IBeamCursor);
+        EXPECT_EQ(help.RichEdit1->textCursor().position(), 0);
+        EXPECT_EQ(help.RichEdit1->verticalScrollBar()->value(), 0);
+    });
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+}
+
+TEST_F(Help, EscWhileTheFileLoadsClosesTheWindow)
+{
+    writeFile(helpFile, longHelpText(200000));
+    createWindow();
+    showHelp([](TFhelp& help) {
+        ASSERT_EQ(shown(help), QString()) << "still loading";
+        QTest::keyClick(help.RichEdit1, Qt::Key_Escape);
+        QTRY_VERIFY(!help.isVisible());
+    });
+    EXPECT_EQ(Fhelp, nullptr) << "freed, its load stopped";
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
 }
 
 TEST_F(Help, EscClosesWithAnyModifierAndTheResultIsOk)
