@@ -105,7 +105,7 @@ void catOne(const std::string& name, const Key& key, std::vector<char>& buffer)
 
 } // namespace
 
-int catFiles(const std::vector<std::string>& names, const Key& key, const Options& /*options*/)
+int catFiles(const std::vector<std::string>& names, const Key& key)
 {
     for (const std::string& name : names) {
         if (name == kStdinName)

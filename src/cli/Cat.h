@@ -2,7 +2,6 @@
 // disk changed.
 #pragma once
 
-#include "cli/Options.h"
 #include "core/cipher/Key.h"
 
 #include <string>
@@ -16,6 +15,6 @@ namespace morvel::zak {
 // is read like any reader reads it, since nothing is written or deleted. A failure stops at
 // that file: what was written before stays written. Returns the exit code; a closed standard
 // output ends it quietly, as it ends a filter.
-int catFiles(const std::vector<std::string>& names, const Key& key, const Options& options);
+int catFiles(const std::vector<std::string>& names, const Key& key);
 
 } // namespace morvel::zak
