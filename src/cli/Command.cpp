@@ -2,6 +2,7 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/Interrupt.h"
+#include "cli/Text.h"
 #include "core/run/Counterpart.h"
 #include "core/text/Error.h"
 #include "core/text/Names.h"
@@ -10,27 +11,26 @@
 #include <unistd.h>
 
 namespace morvel::zak {
-namespace {
 
-// FILE.zak -> FILE; a name without ".zak" or with nothing before it is a usage error.
 std::string decryptedName(const std::string& name)
 {
     if (!hasEncryptedSuffix(name))
-        throw UsageError(quoted(name) + " nie kończy się na „.zak”; nic nie zmieniono");
+        throw UsageError(Text::tr("%1 does not end in “.zak”; nothing changed").arg(quotedName(name)));
     const Counterpart counterpart = counterpartOf(Direction::Decrypt, name);
-    if (!counterpart.refusal.empty())
-        throw UsageError(counterpart.refusal + "; nic nie zmieniono");
+    if (!counterpart.refusal.empty()) {
+        throw UsageError(
+            Text::tr("cannot decrypt %1: there is no name before its last four characters; nothing changed")
+                .arg(quotedName(name)));
+    }
     return counterpart.path;
 }
 
-} // namespace
-
-std::vector<RunItem> runItems(const Options& options)
+std::vector<RunItem> runItems(Command command, const std::vector<std::string>& files)
 {
     std::vector<RunItem> items;
-    items.reserve(options.files.size());
-    for (const std::string& file : options.files) {
-        if (options.command == Command::Decrypt)
+    items.reserve(files.size());
+    for (const std::string& file : files) {
+        if (command == Command::Decrypt)
             items.push_back({file, decryptedName(file), {}});
         else
             items.push_back({file, counterpartOf(Direction::Encrypt, file).path, {}});
@@ -57,22 +57,23 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
 
     if (!result.failure) {
         if (!options.quiet) {
-            const char* what = options.command == Command::Encrypt ? "Zaszyfrowano" : "Rozszyfrowano";
-            std::fprintf(stderr, "%s plików: %zu.\n", what, result.done);
+            const QString count = QString::number(result.done);
+            const QString line = options.command == Command::Encrypt ? Text::tr("Files encrypted: %1.").arg(count)
+                                                                     : Text::tr("Files decrypted: %1.").arg(count);
+            std::fprintf(stderr, "%s\n", utf8(line).c_str());
         }
         return exitcode::kOk;
     }
-    const std::string summary = runSummary(result, items);
+    const QString summary = coreText(runSummary(result, items));
     if (result.cancelled()) {
-        std::fprintf(stderr, "morvel-zak: przerwano.\n%s\n", summary.c_str());
+        printMessage(Text::tr("interrupted.") + QLatin1Char('\n') + summary);
         return interruptExitCode();
     }
     const RunFailure& failure = *result.failure;
-    std::string text = withFullStop(failure.text);
+    QString text = coreText(withFullStop(failure.text));
     if (failure.code == ErrorCode::AlreadyExists && plan.refused())
-        text += " Opcja --force zastępuje istniejący plik.";
-    std::fprintf(stderr, "morvel-zak: %s: %s\n%s\n", quoted(items[failure.index].source).c_str(), text.c_str(),
-                 summary.c_str());
+        text += Text::tr(" Option --force replaces an existing file.");
+    printMessage(quotedName(items[failure.index].source) + QStringLiteral(": ") + text + QLatin1Char('\n') + summary);
     return exitcode::kFileFailed;
 }
 

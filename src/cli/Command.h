@@ -9,10 +9,14 @@
 
 namespace morvel::zak {
 
-// The run for the command line's files: FILE -> FILE.zak, or FILE.zak -> FILE, names spelled
-// as given. Throws UsageError for a decryption name that does not end in ".zak", before
-// anything is done.
-std::vector<RunItem> runItems(const Options& options);
+// FILE.zak -> FILE. Throws UsageError for a name that does not end in ".zak" or has nothing
+// before its last four characters.
+std::string decryptedName(const std::string& name);
+
+// The run for the command's files: FILE -> FILE.zak, or FILE.zak -> FILE, names spelled as
+// given. Throws UsageError for a decryption name that does not end in ".zak", or has nothing
+// before it, before anything is done.
+std::vector<RunItem> runItems(Command command, const std::vector<std::string>& files);
 
 // Plans the run whole, carries it out, reports on stderr and returns the exit code.
 int executeRun(const std::vector<RunItem>& items, const Key& key, const Options& options);

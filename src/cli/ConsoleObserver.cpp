@@ -2,8 +2,8 @@
 
 #include "cli/BlockHook.h"
 #include "cli/Interrupt.h"
+#include "cli/Text.h"
 #include "core/text/Format.h"
-#include "core/text/Names.h"
 
 #include <cmath>
 #include <unistd.h>
@@ -60,19 +60,24 @@ void ConsoleObserver::show(bool force)
     line += '/';
     line += std::to_string(files_.size());
     line += "] ";
-    line += formatBytes(done_);
     if (total_ > 0) {
         const std::uint64_t shown = std::min(done_, total_);
-        line += " z " + formatBytes(total_) + " (" + std::to_string(shown * 100 / total_) + "%)";
+        line += utf8(Text::tr("%1 of %2 (%3%)")
+                         .arg(QString::fromStdString(sizeText(done_)), QString::fromStdString(sizeText(total_)),
+                              QString::number(shown * 100 / total_)));
+    } else {
+        line += sizeText(done_);
     }
     if (elapsed > 0.2 && done_ > 0) {
         const double rate = static_cast<double>(done_) / elapsed;
-        line += "  " + formatBytes(static_cast<std::uint64_t>(rate)) + "/s";
-        if (total_ > done_)
-            line += "  pozostało " + formatDuration(static_cast<double>(total_ - done_) / rate);
+        line += "  " + sizeText(static_cast<std::uint64_t>(rate)) + "/s";
+        if (total_ > done_) {
+            const std::string left = formatDuration(static_cast<double>(total_ - done_) / rate);
+            line += "  " + utf8(Text::tr("%1 left").arg(QString::fromStdString(left)));
+        }
     }
     if (index_ < files_.size())
-        line += "  " + displayName(files_[index_].source).toStdString();
+        line += "  " + escapeControls(files_[index_].source);
 
     if (terminal_) {
         const std::size_t width = line.size();

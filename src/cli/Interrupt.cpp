@@ -25,6 +25,9 @@ void installInterruptHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed pipe on stderr (progress) or stdout (cat) stops the run the same way instead of
+    // killing it between two steps; the write itself fails with EPIPE and is let go.
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 int interruptSignal() noexcept

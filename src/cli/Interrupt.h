@@ -1,4 +1,5 @@
-// Ctrl+C and SIGTERM are only remembered: a run asks between blocks and stops cleanly.
+// Ctrl+C, SIGTERM and SIGPIPE (the reader of stderr or stdout went away) are only remembered:
+// a run asks between blocks and stops cleanly, as after a cancel.
 #pragma once
 
 namespace morvel::zak {

@@ -1,6 +1,7 @@
 #include "cli/Password.h"
 
 #include "cli/Interrupt.h"
+#include "cli/Text.h"
 #include "core/cipher/Key.h"
 #include "core/text/Error.h"
 #include "core/text/Names.h"
@@ -21,7 +22,15 @@ namespace {
 // Enough for any password; stops a wrong file (a disk image, /dev/zero) from being read whole.
 constexpr std::size_t kMaxLine = 64 * 1024;
 
-const char* const kTooLong = "pierwszy wiersz z hasłem jest dłuższy niż 64 KiB; to nie wygląda na hasło";
+QString tooLong()
+{
+    return Text::tr("the line with the password is longer than 64 KiB; that does not look like a password");
+}
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 // Reads from `fd` up to and including the first line feed. Waits with poll so that Ctrl+C
 // ends the wait even though reads are restarted after signals.
@@ -34,7 +43,7 @@ std::string readLine(int fd)
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, 200);
         if (ready < 0 && errno != EINTR)
-            throw PasswordError(std::string("nie można odczytać hasła: ") + std::strerror(errno));
+            throw PasswordError(Text::tr("cannot read the password: %1").arg(systemError(errno)));
         if (ready <= 0)
             continue;
         char c;
@@ -42,14 +51,14 @@ std::string readLine(int fd)
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0)
-            throw PasswordError(std::string("nie można odczytać hasła: ") + std::strerror(errno));
+            throw PasswordError(Text::tr("cannot read the password: %1").arg(systemError(errno)));
         if (n == 0)
             return line;
         line += c;
         if (c == '\n')
             return line;
         if (line.size() > kMaxLine)
-            throw PasswordError(kTooLong);
+            throw PasswordError(tooLong());
     }
 }
 
@@ -58,7 +67,8 @@ std::string readFileLine(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        throw PasswordError("nie można otworzyć pliku z hasłem " + quoted(path) + ": " + errnoText(err));
+        throw PasswordError(Text::tr("cannot open the password file %1: %2")
+                                .arg(quotedName(path), QString::fromStdString(errnoText(err))));
     }
     std::string text;
     char buffer[4096];
@@ -69,14 +79,15 @@ std::string readFileLine(const std::string& path)
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            throw PasswordError("nie można odczytać pliku z hasłem " + quoted(path) + ": " + errnoText(err));
+            throw PasswordError(Text::tr("cannot read the password file %1: %2")
+                                    .arg(quotedName(path), QString::fromStdString(errnoText(err))));
         }
         text.append(buffer, static_cast<std::size_t>(n));
         if (n == 0 || std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
             break;
         if (text.size() > kMaxLine) {
             ::close(fd);
-            throw PasswordError(kTooLong);
+            throw PasswordError(tooLong());
         }
     }
     ::close(fd);
@@ -90,12 +101,12 @@ public:
     {
         fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) {
-            throw PasswordError("brak terminala, na którym można zapytać o hasło; użyj --password-file PLIK albo "
-                                "--password-stdin");
+            throw PasswordError(Text::tr("no terminal to ask for the password on; use --password-file FILE or "
+                                         "--password-stdin"));
         }
         if (::tcgetattr(fd_, &saved_) != 0) {
             ::close(fd_);
-            throw PasswordError("nie można wyłączyć echa terminala");
+            throw PasswordError(Text::tr("cannot turn off the terminal's echo"));
         }
         termios quiet = saved_;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -110,11 +121,11 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    std::string ask(const char* prompt)
+    std::string ask(const QString& prompt)
     {
-        const std::size_t length = std::strlen(prompt);
-        if (::write(fd_, prompt, length) != static_cast<ssize_t>(length))
-            throw PasswordError("nie można pisać na terminal");
+        const std::string text = utf8(prompt);
+        if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw PasswordError(Text::tr("cannot write to the terminal"));
         return firstLine(readLine(fd_));
     }
 
@@ -126,10 +137,28 @@ private:
 std::string fromTerminal(bool confirm)
 {
     Terminal terminal;
-    std::string password = terminal.ask("Hasło: ");
-    if (confirm && !password.empty() && terminal.ask("Powtórz hasło: ") != password)
-        throw PasswordError("hasła się różnią; nic nie zmieniono");
+    std::string password = terminal.ask(Text::tr("Password: "));
+    if (confirm && !password.empty() && terminal.ask(Text::tr("Repeat the password: ")) != password)
+        throw PasswordError(Text::tr("the two passwords differ; nothing changed"));
     return password;
+}
+
+// The Windows-1250 bytes of a password read as UTF-8 text.
+std::string windows1250Password(const std::string& text)
+{
+    if (text.empty())
+        throw PasswordError(Text::tr("the password is empty; nothing changed"));
+    if (!isValidUtf8(text))
+        throw PasswordError(Text::tr("the password is not valid UTF-8 text; nothing changed"));
+    QString bad;
+    const auto bytes = toWindows1250(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), &bad);
+    if (!bytes) {
+        // A NUL is refused too (the window's box cannot hold one), and shown as \0.
+        throw PasswordError(Text::tr("the password has the character %1, which the Windows-1250 code page does not "
+                                     "have. Use another character; no file was changed")
+                                .arg(quotedName(utf8(bad))));
+    }
+    return *bytes;
 }
 
 } // namespace
@@ -156,15 +185,7 @@ std::string readPassword(const Options& options)
         text = fromTerminal(options.command == Command::Encrypt);
         break;
     }
-    if (text.empty())
-        throw PasswordError("hasło jest puste; nic nie zmieniono");
-    if (!isValidUtf8(text))
-        throw PasswordError("hasło nie jest poprawnym tekstem UTF-8; nic nie zmieniono");
-    try {
-        return passwordBytes(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    } catch (const Error& e) {
-        throw PasswordError(e.what());
-    }
+    return windows1250Password(text);
 }
 
 } // namespace morvel::zak

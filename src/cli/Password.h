@@ -3,15 +3,20 @@
 
 #include "cli/Options.h"
 
+#include <QString>
+
 #include <stdexcept>
 #include <string>
 
 namespace morvel::zak {
 
-// The password cannot be had or used; nothing has been touched. The text is UTF-8.
+// The password cannot be had or used; nothing has been touched.
 class PasswordError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PasswordError(const QString& text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
 };
 
 // The password's Windows-1250 bytes, read from the source the options name. For encryption

@@ -1,6 +1,6 @@
 #include "rtf/TextFileLoad.h"
 
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 #include "core/text/Format.h"
 #include "rtf/RtfReader.h"
 

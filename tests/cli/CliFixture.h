@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -40,11 +41,54 @@ struct Outcome {
     std::string err;
 };
 
+// The locale variables the program reads to choose its language.
+inline bool isLocaleVariable(const std::string& entry)
+{
+    for (const char* name : {"LC_ALL=", "LC_MESSAGES=", "LANG=", "LANGUAGE="}) {
+        if (entry.rfind(name, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The program speaks Polish unless a test chooses otherwise: most tests check the Polish texts.
+// The locale need not exist on the machine; its name decides.
+inline const std::string kPolishLocale = "LC_ALL=pl_PL.UTF-8";
+
+// The environment for the program: `extra` first (a variable there wins over the inherited
+// one), the test's own locale variables left out.
+inline std::vector<std::string> programEnvironment(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> env = extra;
+    bool languageChosen = false;
+    for (const std::string& e : extra)
+        languageChosen = languageChosen || isLocaleVariable(e);
+    if (!languageChosen)
+        env.push_back(kPolishLocale);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool overridden =
+            std::any_of(extra.begin(), extra.end(), [&name](const std::string& x) { return x.rfind(name, 0) == 0; });
+        if (!isLocaleVariable(entry) && !overridden)
+            env.push_back(entry);
+    }
+    return env;
+}
+
+// A descriptor of the program other than its stdin, stdout and stderr files: a copy of one of
+// the test's descriptors (which must be close-on-exec), or closed (-1).
+struct Descriptor {
+    int child;
+    int parent;
+};
+
 // A process started in a new session (so it has no terminal), with a clean signal state.
 class Spawned {
 public:
     Spawned(const std::vector<std::string>& args, const std::string& cwd, const std::string& in, const std::string& out,
-            const std::string& err, const std::string& program = kZak, const std::vector<std::string>& extraEnv = {})
+            const std::string& err, const std::string& program = kZak, const std::vector<std::string>& extraEnv = {},
+            const std::vector<Descriptor>& descriptors = {})
     {
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
@@ -57,6 +101,12 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        for (const Descriptor& d : descriptors) {
+            if (d.parent < 0)
+                posix_spawn_file_actions_addclose(&actions, d.child);
+            else
+                posix_spawn_file_actions_adddup2(&actions, d.parent, d.child);
+        }
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
@@ -68,10 +118,9 @@ public:
         posix_spawnattr_setsigmask(&attr, &none);
         posix_spawnattr_setsigdefault(&attr, &defaults);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const std::vector<std::string> environment = programEnvironment(extraEnv);
         std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            env.push_back(*e);
-        for (const std::string& e : extraEnv)
+        for (const std::string& e : environment)
             env.push_back(const_cast<char*>(e.c_str()));
         env.push_back(nullptr);
         const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, &attr, argv.data(), env.data());
@@ -128,11 +177,13 @@ inline std::map<std::string, std::string> snapshot(const std::string& dir)
 
 class CliTest : public ::testing::Test {
 protected:
-    // Runs morvel-zak in the work folder with `input` as its stdin.
-    Outcome zak(const std::vector<std::string>& args, const std::string& input = {})
+    // Runs morvel-zak in the work folder with `input` as its stdin; `env` adds to or overrides
+    // the environment (Polish messages unless it sets a locale variable).
+    Outcome zak(const std::vector<std::string>& args, const std::string& input = {},
+                const std::vector<std::string>& env = {})
     {
         writeFile(io / "stdin", input);
-        Spawned process(args, dir.path(), io / "stdin", io / "stdout", io / "stderr");
+        Spawned process(args, dir.path(), io / "stdin", io / "stdout", io / "stderr", kZak, env);
         Outcome o;
         o.code = process.wait();
         o.out = readFile(io / "stdout");

@@ -44,6 +44,9 @@ public:
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::signal(SIGINT, SIG_DFL);
+            ::unsetenv("LANG");
+            ::unsetenv("LC_MESSAGES");
+            ::setenv("LC_ALL", "pl_PL.UTF-8", 1); // these tests read the Polish questions
             if (::chdir(cwd.c_str()) == 0)
                 ::execv(kZak.c_str(), argv.data());
             ::_exit(127);

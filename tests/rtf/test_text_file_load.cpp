@@ -4,7 +4,7 @@
 #include "rtf/rtf_support.h"
 #include "support/TestFiles.h"
 
-#include "core/fs/IoError.h"
+#include "core/text/Error.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -30,7 +30,7 @@ std::string errorOf(const std::function<void()>& f)
     try {
         f();
     } catch (...) {
-        return test::errorText(std::current_exception());
+        return currentError().text;
     }
     return {};
 }

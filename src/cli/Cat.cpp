@@ -1,0 +1,138 @@
+#include "cli/Cat.h"
+
+#include "cli/Command.h"
+#include "cli/Interrupt.h"
+#include "cli/PasswordCheck.h"
+#include "cli/Text.h"
+#include "core/run/Transform.h"
+#include "core/fs/File.h"
+#include "core/fs/FileSystem.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace morvel::zak {
+namespace {
+
+// Stopped by a signal; the exit code says which.
+struct Stopped {};
+
+QString notRegular(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return Text::tr("a folder, not a regular file");
+    if (S_ISFIFO(mode))
+        return Text::tr("a FIFO, not a regular file");
+    if (S_ISSOCK(mode))
+        return Text::tr("a socket, not a regular file");
+    return Text::tr("a device, not a regular file");
+}
+
+// Why `name` cannot be read, or empty; a link is followed, as any reader follows it.
+QString unreadable(const std::string& name)
+{
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0)
+        return QString::fromStdString(errnoText(errno));
+    if (!S_ISREG(st.st_mode))
+        return notRegular(st.st_mode);
+    return {};
+}
+
+void writeAll(const char* data, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(STDOUT_FILENO, data, n);
+        if (w < 0 && errno == EINTR && interruptSignal() == 0)
+            continue;
+        if (w < 0 && (errno == EPIPE || errno == EINTR))
+            throw Stopped();
+        if (w < 0) {
+            throw Refusal(Text::tr("cannot write to standard output: %1")
+                              .arg(QString::fromStdString(errnoText(errno))));
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Streams one file's plain bytes to stdout. Throws Error for the file, Refusal for a
+// misfitting password or a failing stdout, Stopped on a signal.
+void catOne(const std::string& name, const Key& key, std::vector<char>& buffer)
+{
+    File file;
+    if (name == kStdinName) {
+        file.adopt(name, ::dup(STDIN_FILENO));
+    } else {
+        file.adopt(name, openChecked(name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        struct stat st;
+        if (::fstat(file.handle(), &st) != 0)
+            throwErrno(errno);
+        if (!S_ISREG(st.st_mode)) // replaced since it was looked at
+            throw Refusal(quotedName(name) + QStringLiteral(": ") + notRegular(st.st_mode));
+        ::fcntl(file.handle(), F_SETFL, ::fcntl(file.handle(), F_GETFL) & ~O_NONBLOCK);
+    }
+    std::uint64_t offset = 0;
+    for (;;) {
+        if (interruptSignal() != 0)
+            throw Stopped();
+        // A pipe gives what it has; the first block is filled for the password check.
+        std::size_t n = 0;
+        while (n < buffer.size()) {
+            const std::size_t got = file.blockRead(buffer.data() + n, buffer.size() - n);
+            n += got;
+            if (got == 0 || offset > 0)
+                break;
+        }
+        if (n == 0)
+            break;
+        auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
+        key.apply(bytes, n, offset);
+        if (offset == 0) {
+            const QString misfit = passwordMisfit(name, std::string_view(buffer.data(), n));
+            if (!misfit.isEmpty())
+                throw Refusal(quotedName(name) + QStringLiteral(": ") + misfit);
+        }
+        offset += n;
+        writeAll(buffer.data(), n);
+    }
+    file.close();
+}
+
+} // namespace
+
+int catFiles(const std::vector<std::string>& names, const Key& key)
+{
+    for (const std::string& name : names) {
+        if (name == kStdinName)
+            continue;
+        const QString why = unreadable(name);
+        if (!why.isEmpty()) {
+            printMessage(quotedName(name) + QStringLiteral(": ") + why + Text::tr(". Nothing was written."));
+            return exitcode::kFileFailed;
+        }
+    }
+    std::vector<char> buffer(kTransformBlock);
+    for (const std::string& name : names) {
+        try {
+            catOne(name, key, buffer);
+        } catch (const Stopped&) {
+            if (interruptSignal() != SIGPIPE) // nobody reads a closed stdout's complaint
+                printMessage(Text::tr("interrupted."));
+            return interruptExitCode();
+        } catch (const Refusal& e) {
+            printMessage(QString::fromStdString(e.what()));
+            return exitcode::kFileFailed;
+        } catch (const std::exception& e) {
+            printMessage(quotedName(name) + QStringLiteral(": ") + coreText(e.what()));
+            return exitcode::kFileFailed;
+        }
+    }
+    return exitcode::kOk;
+}
+
+} // namespace morvel::zak

@@ -1,0 +1,20 @@
+// The cat command: the decrypted bytes of encrypted files on standard output, nothing on
+// disk changed.
+#pragma once
+
+#include "core/cipher/Key.h"
+
+#include <string>
+#include <vector>
+
+namespace morvel::zak {
+
+// Writes the decrypted bytes of each file, in order, to standard output ("-" is an encrypted
+// stream on standard input). Every name must end in ".zak" (UsageError otherwise), and every
+// file must be there and be a regular file before the first byte is written; a link to one
+// is read like any reader reads it, since nothing is written or deleted. A failure stops at
+// that file: what was written before stays written. Returns the exit code; a closed standard
+// output ends it quietly, as it ends a filter.
+int catFiles(const std::vector<std::string>& names, const Key& key);
+
+} // namespace morvel::zak

@@ -1,0 +1,344 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl_PL">
+<context>
+    <name>Text</name>
+    <message>
+        <source>a folder, not a regular file</source>
+        <translation>katalog, nie zwykły plik</translation>
+    </message>
+    <message>
+        <source>a FIFO, not a regular file</source>
+        <translation>potok (FIFO), nie zwykły plik</translation>
+    </message>
+    <message>
+        <source>a socket, not a regular file</source>
+        <translation>gniazdo, nie zwykły plik</translation>
+    </message>
+    <message>
+        <source>a device, not a regular file</source>
+        <translation>urządzenie, nie zwykły plik</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>nie można pisać na wyjście standardowe: %1</translation>
+    </message>
+    <message>
+        <source>. Nothing was written.</source>
+        <translation>. Nic nie wypisano.</translation>
+    </message>
+    <message>
+        <source>interrupted.</source>
+        <translation>przerwano.</translation>
+    </message>
+    <message>
+        <source>unknown error.</source>
+        <translation>nieznany błąd.</translation>
+    </message>
+    <message>
+        <source>%1 does not end in “.zak”; nothing changed</source>
+        <translation>%1 nie kończy się na „.zak”; nic nie zmieniono</translation>
+    </message>
+    <message>
+        <source>cannot decrypt %1: there is no name before its last four characters; nothing changed</source>
+        <translation>nie można rozszyfrować %1: nie ma nazwy przed czterema ostatnimi znakami; nic nie zmieniono</translation>
+    </message>
+    <message>
+        <source>Files encrypted: %1.</source>
+        <translation>Zaszyfrowano plików: %1.</translation>
+    </message>
+    <message>
+        <source>Files decrypted: %1.</source>
+        <translation>Rozszyfrowano plików: %1.</translation>
+    </message>
+    <message>
+        <source> Option --force replaces an existing file.</source>
+        <translation> Opcja --force zastępuje istniejący plik.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3%)</source>
+        <translation>%1 z %2 (%3%)</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>pozostało %1</translation>
+    </message>
+    <message>
+        <source>cannot read the list of names %1: %2</source>
+        <translation>nie można odczytać listy nazw %1: %2</translation>
+    </message>
+    <message>
+        <source>a symbolic link, which is never followed</source>
+        <translation>dowiązanie symboliczne, za którym program nigdy nie podąża</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>potok (FIFO)</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>gniazdo</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>urządzenie</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>to nie jest zwykły plik</translation>
+    </message>
+    <message>
+        <source>files passed over because their names already end in “.zak” (encrypt does not encrypt twice; name them to do it): %1</source>
+        <translation>pominięte pliki, których nazwy już kończą się na „.zak” (encrypt nie szyfruje dwa razy; aby to zrobić, podaj je z nazwy): %1</translation>
+    </message>
+    <message>
+        <source>cannot read the folder %1: %2. Nothing changed.</source>
+        <translation>nie można odczytać katalogu %1: %2. Nic nie zmieniono.</translation>
+    </message>
+    <message>
+        <source>passed over %1: %2</source>
+        <translation>pominięto %1: %2</translation>
+    </message>
+    <message>
+        <source>Help: morvel-zak --help</source>
+        <translation>Pomoc: morvel-zak --help</translation>
+    </message>
+    <message>
+        <source>interrupted; nothing changed.</source>
+        <translation>przerwano; nic nie zmieniono.</translation>
+    </message>
+    <message>
+        <source>give only one password source: --password-file or --password-stdin</source>
+        <translation>podaj tylko jedno źródło hasła: --password-file albo --password-stdin</translation>
+    </message>
+    <message>
+        <source>option %1 needs a file name</source>
+        <translation>opcja %1 wymaga nazwy pliku</translation>
+    </message>
+    <message>
+        <source>a password is never given on the command line (every user of the system could see it); use --password-file FILE, --password-stdin or type it on the terminal</source>
+        <translation>hasła nie podaje się w wierszu poleceń (widziałby je każdy użytkownik systemu); użyj --password-file PLIK, --password-stdin albo wpisz je na terminalu</translation>
+    </message>
+    <message>
+        <source>option %1 takes no value</source>
+        <translation>opcja %1 nie przyjmuje wartości</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>nieznana opcja %1</translation>
+    </message>
+    <message>
+        <source>--null tells how the names of --files-from end; no --files-from was given</source>
+        <translation>--null mówi, jak kończą się nazwy z --files-from; nie podano --files-from</translation>
+    </message>
+    <message>
+        <source>standard input can be read only once: for the password (--password-stdin), for names (--files-from=-) or for cat&apos;s encrypted stream (-)</source>
+        <translation>wejście standardowe można odczytać tylko raz: dla hasła (--password-stdin), dla nazw (--files-from=-) albo dla zaszyfrowanego strumienia polecenia cat (-)</translation>
+    </message>
+    <message>
+        <source>option %1 does not apply to cat, which changes nothing on disk</source>
+        <translation>opcja %1 nie dotyczy polecenia cat, które niczego nie zmienia na dysku</translation>
+    </message>
+    <message>
+        <source>no command: encrypt, decrypt or cat</source>
+        <translation>brak polecenia: encrypt, decrypt albo cat</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (encrypt, decrypt or cat)</source>
+        <translation>nieznane polecenie %1 (encrypt, decrypt albo cat)</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>nie podano żadnego pliku</translation>
+    </message>
+    <message>
+        <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
+       morvel-zak decrypt [OPTIONS] FILE.zak...
+       morvel-zak cat [OPTIONS] FILE.zak...
+
+Encrypts and decrypts files with a password, as the Morvel window does.
+  encrypt  writes FILE.zak for each FILE and deletes FILE
+  decrypt  writes FILE for each FILE.zak and deletes FILE.zak; every name must
+           end in &quot;.zak&quot; (in any case), otherwise nothing is changed
+  cat      writes the decrypted bytes of each FILE.zak to standard output and
+           changes nothing on disk; &quot;-&quot; reads an encrypted stream from standard
+           input
+Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
+The whole run is planned before any file is touched: a missing file, a file that
+is not a regular file (symbolic link, folder, FIFO, device), for encrypt a file
+with other hard links, an existing destination without --force, or two files that
+would read or write the same file refuse the run before anything changes. A source
+file is deleted only once its counterpart is completely on disk, and only if it has
+not changed since it was read. Files are processed in order; an error stops the
+work at that file. A file that another run (the window or morvel-zak) is working on
+is refused without waiting.
+
+Which files:
+  -r, --recursive       a FOLDER given as a name stands for the regular files in
+                        it and its subfolders: for decrypt and cat those whose
+                        names end in &quot;.zak&quot;, for encrypt all the others. Symbolic
+                        links are never followed; a link, FIFO, socket or device
+                        found inside is passed over with a note
+  --files-from=LIST     also the names in the file LIST, one a line (&quot;-&quot;: standard
+                        input); empty lines are skipped
+  -0, --null            the names in LIST end with a NUL byte instead of a line end
+                        (as find -print0 writes them), so any name can be given
+
+Password (never on the command line):
+  no option             asked on the terminal without echo (twice for encrypt)
+  --password-file FILE  the first line of FILE
+  --password-stdin      the first line of standard input
+The password is UTF-8 text; each of its characters must exist in the Windows-1250
+code page (as in the window). An empty password is refused.
+
+Options:
+  -f, --force     replaces a destination that existed before the run (without it
+                  such a file refuses the run); a file that appears during the run
+                  is never replaced
+  -k, --keep      keeps the source files
+  -p, --progress  shows progress on stderr (the default when stderr is a terminal)
+  -q, --quiet     prints errors only
+  -h, --help      this description
+  -V, --version   the program&apos;s version
+  --              end of options: only file names follow
+Messages are in Polish when the first of LC_ALL, LC_MESSAGES and LANG that is set
+starts with &quot;pl&quot;, in English otherwise. A name&apos;s control characters are shown as
+bash&apos;s $&apos;...&apos; writes them (\e, \n, \x01, ...), and a backslash as \\.
+
+Exit codes:
+  0    every file done
+  1    the run was refused (nothing changed), or a file failed: the files before
+       it are done, it and the ones after it unchanged
+  2    usage error (option, command, no files, a name without &quot;.zak&quot;); nothing
+       changed
+  3    password problem (no terminal, empty, the two differ, a character outside
+       Windows-1250); nothing changed
+  130  interrupted (Ctrl+C): the files before the current one are done, it and the
+       ones after it unchanged, no temporary file is left (143 after SIGTERM, 141
+       when the pipe that stderr or stdout writes to is closed)
+</source>
+        <translation>Użycie: morvel-zak encrypt [OPCJE] PLIK...
+       morvel-zak decrypt [OPCJE] PLIK.zak...
+       morvel-zak cat [OPCJE] PLIK.zak...
+
+Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
+  encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
+  decrypt  zapisuje PLIK dla każdego PLIK.zak i usuwa PLIK.zak; każda nazwa musi
+           kończyć się na „.zak” (wielkość liter dowolna), inaczej nic nie jest zmieniane
+  cat      wypisuje rozszyfrowane bajty każdego PLIK.zak na wyjście standardowe
+           i niczego nie zmienia na dysku; „-” czyta zaszyfrowany strumień z wejścia
+           standardowego
+Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
+Cały przebieg jest planowany, zanim zostanie dotknięty jakikolwiek plik: brakujący plik,
+plik, który nie jest zwykłym plikiem (dowiązanie symboliczne, katalog, potok, urządzenie),
+przy encrypt plik z innymi dowiązaniami twardymi, istniejący plik docelowy bez --force
+albo dwa pliki, które odczytałyby lub zapisały ten sam plik, odrzucają przebieg, zanim
+cokolwiek się zmieni. Plik źródłowy jest usuwany dopiero wtedy, gdy jego odpowiednik jest
+w całości zapisany na dysku, i tylko jeśli od odczytu się nie zmienił. Pliki są
+przetwarzane po kolei; błąd zatrzymuje pracę na tym pliku. Plik, nad którym pracuje inny
+przebieg (okno albo morvel-zak), jest odrzucany bez czekania.
+
+Które pliki:
+  -r, --recursive       KATALOG podany jako nazwa oznacza zwykłe pliki w nim i w jego
+                        podkatalogach: przy decrypt i cat te, których nazwy kończą się
+                        na „.zak”, przy encrypt wszystkie pozostałe. Za dowiązaniami
+                        symbolicznymi program nigdy nie podąża; dowiązanie, potok,
+                        gniazdo albo urządzenie znalezione w środku jest pomijane
+                        z komunikatem
+  --files-from=LISTA    także nazwy z pliku LISTA, po jednej w wierszu („-”: wejście
+                        standardowe); puste wiersze są pomijane
+  -0, --null            nazwy w LIŚCIE kończą się bajtem NUL zamiast końca wiersza
+                        (tak jak zapisuje je find -print0), więc można podać każdą nazwę
+
+Hasło (nigdy w wierszu poleceń):
+  bez opcji             pytanie na terminalu, bez echa (przy encrypt dwa razy)
+  --password-file PLIK  pierwszy wiersz pliku
+  --password-stdin      pierwszy wiersz wejścia standardowego
+Hasło jest tekstem UTF-8; każdy jego znak musi mieć odpowiednik w stronie kodowej
+Windows-1250 (jak w oknie programu). Puste hasło jest odrzucane.
+
+Opcje:
+  -f, --force     zastępuje plik docelowy, który istniał przed przebiegiem (bez niej
+                  taki plik odrzuca przebieg); pliku, który pojawi się w trakcie,
+                  nie zastępuje nigdy
+  -k, --keep      zostawia pliki źródłowe
+  -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
+  -q, --quiet     wypisuje tylko błędy
+  -h, --help      ten opis
+  -V, --version   wersja programu
+  --              koniec opcji: dalej same nazwy plików
+Komunikaty są po polsku, gdy pierwsza ustawiona ze zmiennych LC_ALL, LC_MESSAGES i LANG
+zaczyna się od „pl”, w przeciwnym razie po angielsku. Znaki sterujące w nazwach są
+pokazywane tak, jak zapisuje je $&apos;...&apos; basha (\e, \n, \x01, ...), a ukośnik wsteczny
+jako \\.
+
+Kody wyjścia:
+  0    wszystkie pliki przetworzone
+  1    przebieg odrzucony (nic nie zmieniono) albo plik nie dał się przetworzyć: pliki
+       przed nim są gotowe, on i następne bez zmian
+  2    błędne wywołanie (opcja, polecenie, brak plików, nazwa bez „.zak”); nic nie zmieniono
+  3    problem z hasłem (brak terminala, puste, różne, znak spoza Windows-1250); nic nie zmieniono
+  130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
+       nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,
+       do którego pisze stderr albo stdout)
+</translation>
+    </message>
+    <message>
+        <source>cannot read the password: %1</source>
+        <translation>nie można odczytać hasła: %1</translation>
+    </message>
+    <message>
+        <source>cannot open the password file %1: %2</source>
+        <translation>nie można otworzyć pliku z hasłem %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot read the password file %1: %2</source>
+        <translation>nie można odczytać pliku z hasłem %1: %2</translation>
+    </message>
+    <message>
+        <source>no terminal to ask for the password on; use --password-file FILE or --password-stdin</source>
+        <translation>brak terminala, na którym można zapytać o hasło; użyj --password-file PLIK albo --password-stdin</translation>
+    </message>
+    <message>
+        <source>cannot turn off the terminal&apos;s echo</source>
+        <translation>nie można wyłączyć echa terminala</translation>
+    </message>
+    <message>
+        <source>cannot write to the terminal</source>
+        <translation>nie można pisać na terminal</translation>
+    </message>
+    <message>
+        <source>Password: </source>
+        <translation>Hasło: </translation>
+    </message>
+    <message>
+        <source>Repeat the password: </source>
+        <translation>Powtórz hasło: </translation>
+    </message>
+    <message>
+        <source>the two passwords differ; nothing changed</source>
+        <translation>hasła się różnią; nic nie zmieniono</translation>
+    </message>
+    <message>
+        <source>the password is empty; nothing changed</source>
+        <translation>hasło jest puste; nic nie zmieniono</translation>
+    </message>
+    <message>
+        <source>the password is not valid UTF-8 text; nothing changed</source>
+        <translation>hasło nie jest poprawnym tekstem UTF-8; nic nie zmieniono</translation>
+    </message>
+    <message>
+        <source>the password has the character %1, which the Windows-1250 code page does not have. Use another character; no file was changed</source>
+        <translation>hasło zawiera znak %1, którego nie ma w stronie kodowej Windows-1250. Użyj innego znaku; żaden plik nie został zmieniony</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <extracomment>A file name in a message, in the language&apos;s quotation marks.</extracomment>
+        <translation>„%1”</translation>
+    </message>
+    <message>
+        <source>the line with the password is longer than 64 KiB; that does not look like a password</source>
+        <translation>pierwszy wiersz z hasłem jest dłuższy niż 64 KiB; to nie wygląda na hasło</translation>
+    </message>
+</context>
+</TS>
