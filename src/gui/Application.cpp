@@ -2,6 +2,8 @@
 
 #include "gui/ErrorGuard.h"
 
+#include "MorvelVersion.h"
+
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -24,7 +26,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 void setUpApplication(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Morvel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+    QApplication::setApplicationVersion(QStringLiteral(MORVEL_VERSION_MAJOR_MINOR));
     app.setWindowIcon(QIcon(QStringLiteral(":/morvel-32.png")));
     // Names the installed org.morvel.Morvel.desktop, so a Wayland desktop shows its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.morvel.Morvel"));

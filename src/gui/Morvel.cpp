@@ -1,5 +1,6 @@
 // Start-up: the application object, the main window, the files named on the command line, and the event loop.
 #include "core/fs/FileSystem.h"
+#include "core/fs/StandardStreams.h"
 #include "core/text/Error.h"
 #include "gui/Application.h"
 #include "gui/IncomingFiles.h"
@@ -28,6 +29,9 @@ std::string startFolder()
 
 int main(int argc, char** argv)
 {
+    // A closed stdout or stderr must not become the first file the program opens.
+    if (!ensureStandardDescriptors())
+        return 1;
     // Qt takes its own options (-platform, -style, ...) out of what it is given; it is not given the names
     // after "--", which stay names whatever they look like.
     int qtArgc = qtArgumentCount(argc, argv);
