@@ -32,10 +32,6 @@
         <translation>przerwano.</translation>
     </message>
     <message>
-        <source>unknown error.</source>
-        <translation>nieznany błąd.</translation>
-    </message>
-    <message>
         <source>%1 does not end in “.zak”; nothing changed</source>
         <translation>%1 nie kończy się na „.zak”; nic nie zmieniono</translation>
     </message>
