@@ -1,0 +1,370 @@
+#include "core/cipher/TextColumns.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace morvel::textcheck {
+
+namespace {
+
+// What a byte costs in text, in quarter bits (-4 log2 p). Measured on English prose, C and
+// Python source and Polish in UTF-8 and Windows-1250; control characters are near-impossible,
+// tab, line feed and carriage return common, every other byte possible.
+constexpr std::uint8_t kCost[256] = {
+    93, 93, 93, 93, 93, 93, 93, 93, 67, 32, 21, 67, 67, 32, 93, 93, 93, 93, 93, 93, 93, 93, 93, 93, 93, 93, 93, 67, 93,
+    93, 93, 93, 12, 47, 38, 37, 47, 34, 47, 39, 30, 30, 31, 47, 30, 30, 27, 22, 31, 33, 33, 39, 42, 37, 41, 47, 41, 38,
+    33, 36, 41, 39, 41, 47, 47, 31, 36, 31, 34, 29, 35, 36, 38, 30, 44, 38, 31, 35, 30, 31, 32, 45, 31, 28, 29, 36, 40,
+    39, 37, 41, 44, 43, 46, 43, 47, 22, 47, 18, 25, 21, 22, 16, 26, 27, 25, 17, 31, 26, 21, 24, 19, 18, 21, 38, 20, 18,
+    18, 23, 32, 26, 32, 25, 27, 44, 47, 44, 47, 93, 44, 49, 39, 49, 43, 42, 49, 43, 49, 49, 49, 49, 49, 49, 49, 49, 49,
+    49, 49, 49, 47, 49, 49, 49, 49, 41, 49, 43, 43, 48, 48, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49,
+    49, 49, 49, 49, 49, 36, 49, 49, 49, 49, 49, 42, 49, 49, 41, 49, 49, 41, 49, 49, 49, 41, 36, 33, 49, 49, 49, 49, 49,
+    49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 44, 49, 49, 49, 43, 49,
+    49, 49, 41, 49, 49, 49, 49, 49, 49, 47, 49, 42, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49,
+};
+
+enum ByteClass : std::uint8_t {
+    Control,     // never in text
+    SoftControl, // backspace, vertical tab, form feed, escape: rare in text
+    Space,
+    LineBreak,
+    Tab,
+    Lower,
+    Upper,
+    Digit,
+    Punctuation,
+    High, // UTF-8 sequences, Windows-1250 letters
+    kClasses
+};
+
+constexpr std::array<std::uint8_t, 256> kClassOf = [] {
+    std::array<std::uint8_t, 256> c{};
+    for (int b = 0; b < 256; ++b) {
+        if (b == ' ')
+            c[b] = Space;
+        else if (b == '\n' || b == '\r')
+            c[b] = LineBreak;
+        else if (b == '\t')
+            c[b] = Tab;
+        else if (b == 0x08 || b == 0x0B || b == 0x0C || b == 0x1B)
+            c[b] = SoftControl;
+        else if (b < 0x20 || b == 0x7F)
+            c[b] = Control;
+        else if (b >= 'a' && b <= 'z')
+            c[b] = Lower;
+        else if (b >= 'A' && b <= 'Z')
+            c[b] = Upper;
+        else if (b >= '0' && b <= '9')
+            c[b] = Digit;
+        else if (b < 0x80)
+            c[b] = Punctuation;
+        else
+            c[b] = High;
+    }
+    return c;
+}();
+
+// Byte counts per key column.
+struct Columns {
+    std::array<std::array<std::uint32_t, 256>, 4> count{};
+    std::array<std::uint32_t, 4> size{};
+};
+
+Columns countColumns(std::string_view bytes)
+{
+    Columns c;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ++c.count[i % 4][static_cast<std::uint8_t>(bytes[i])];
+    for (std::size_t col = 0; col < 4; ++col)
+        c.size[col] = static_cast<std::uint32_t>((bytes.size() + 3 - col) / 4);
+    return c;
+}
+
+// The counts as they are after XORing each column with its byte of `delta`.
+Columns shifted(const Columns& c, const KeyPattern& delta)
+{
+    Columns s;
+    s.size = c.size;
+    for (int col = 0; col < 4; ++col)
+        for (int b = 0; b < 256; ++b)
+            s.count[col][b ^ delta[col]] = c.count[col][b];
+    return s;
+}
+
+TextAssessment assess(const Columns& c)
+{
+    TextAssessment a;
+    a.clean = true;
+    std::array<std::array<double, kClasses>, 4> classes{};
+    std::array<double, 256> total{};
+    double n = 0, cost = 0;
+    for (int col = 0; col < 4; ++col) {
+        for (int b = 0; b < 256; ++b) {
+            classes[col][kClassOf[b]] += c.count[col][b];
+            total[b] += c.count[col][b];
+            cost += c.count[col][b] * (kCost[b] / 4.0);
+        }
+        const double controls = classes[col][Control] + classes[col][SoftControl] / 4;
+        a.clean = a.clean && controls <= 1 + c.size[col] / 100.0;
+        a.controls += controls;
+        n += c.size[col];
+    }
+    if (n == 0)
+        return a;
+    // G-test of the four columns' class counts against their common mixture.
+    std::array<double, kClasses> mixture{};
+    for (int col = 0; col < 4; ++col)
+        for (int k = 0; k < kClasses; ++k)
+            mixture[k] += classes[col][k];
+    for (int col = 0; col < 4; ++col)
+        for (int k = 0; k < kClasses; ++k)
+            if (classes[col][k] > 0)
+                a.g += 2 * classes[col][k] * std::log(classes[col][k] * n / (c.size[col] * mixture[k]));
+    a.consistent = a.g <= 60 + 0.01 * n;
+    // What text is made of: mostly letters and digits (of any script), some white space, and no
+    // byte taking over (a run of one byte is no text to judge).
+    const double words = mixture[Lower] + mixture[Upper] + mixture[Digit] + mixture[High];
+    const double space = mixture[Space] + mixture[LineBreak] + mixture[Tab];
+    a.bitsPerByte = cost / n;
+    a.natural = words >= 0.2 * n && space >= 0.005 * n && *std::max_element(total.begin(), total.end()) <= 0.75 * n;
+    return a;
+}
+
+bool fits(const TextAssessment& a)
+{
+    return a.clean && a.consistent && a.natural;
+}
+
+// The XOR of one column's counts that costs least under `cost` (bits per byte value).
+std::uint8_t cheapestShift(const std::array<std::uint32_t, 256>& count, const std::array<double, 256>& cost)
+{
+    std::array<std::uint8_t, 256> present{};
+    int distinct = 0;
+    for (int b = 0; b < 256; ++b)
+        if (count[b])
+            present[distinct++] = static_cast<std::uint8_t>(b);
+    double best = std::numeric_limits<double>::max();
+    std::uint8_t shift = 0;
+    for (int x = 0; x < 256; ++x) {
+        double total = 0;
+        for (int i = 0; i < distinct && total < best; ++i)
+            total += count[present[i]] * cost[present[i] ^ x];
+        if (total < best)
+            best = total, shift = static_cast<std::uint8_t>(x);
+    }
+    return shift;
+}
+
+KeyPattern textLikeDelta(const Columns& c)
+{
+    // The text model, with control characters priced out of reach.
+    std::array<double, 256> model{};
+    for (int b = 0; b < 256; ++b)
+        model[b] = kClassOf[b] == Control ? 40 : kCost[b] / 4.0;
+    KeyPattern delta{};
+    for (int col = 0; col < 4; ++col)
+        delta[col] = cheapestShift(c.count[col], model);
+    // Each column against the other three as they now are, so that the columns agree also in
+    // text the model knows little of (another script, numbers, markup).
+    for (int round = 0; round < 2; ++round) {
+        for (int col = 0; col < 4; ++col) {
+            std::array<double, 256> others{};
+            double n = 0;
+            for (int o = 0; o < 4; ++o)
+                if (o != col)
+                    for (int b = 0; b < 256; ++b)
+                        others[b ^ delta[o]] += c.count[o][b], n += c.count[o][b];
+            constexpr double kPrior = 16;
+            std::array<double, 256> cost{};
+            for (int b = 0; b < 256; ++b)
+                cost[b] = -std::log2((others[b] + kPrior * std::exp2(-model[b])) / (n + kPrior)) +
+                          (kClassOf[b] == Control ? 20 : 0);
+            delta[col] = cheapestShift(c.count[col], cost);
+        }
+    }
+    // Agreeing columns can still be off all together. The common shift is the one that gives
+    // text: no control characters, white space (which every script separates words or lines
+    // with), then what the model likes. The model alone would take numbers for letters.
+    std::array<double, 256> all{};
+    double n = 0;
+    for (int col = 0; col < 4; ++col)
+        for (int b = 0; b < 256; ++b)
+            all[b ^ delta[col]] += c.count[col][b], n += c.count[col][b];
+    double best = std::numeric_limits<double>::max();
+    std::uint8_t common = 0;
+    for (int g = 0; g < 256; ++g) {
+        double bits = 0, controls = 0, space = 0, words = 0;
+        for (int b = 0; b < 256; ++b) {
+            const double k = all[b];
+            if (k == 0)
+                continue;
+            const std::uint8_t v = static_cast<std::uint8_t>(b ^ g);
+            bits += k * kCost[v] / 4.0;
+            const std::uint8_t cls = kClassOf[v];
+            controls += cls == Control ? k : cls == SoftControl ? k / 4 : 0;
+            space += (cls == Space || cls == LineBreak || cls == Tab) ? k : 0;
+            words += (cls == Lower || cls == Upper || cls == Digit || cls == High) ? k : 0;
+        }
+        const double score = bits / n - 30 * space / n + (controls > 4 + n / 100 ? 100 : 0) +
+                             (space < 0.005 * n || words < 0.2 * n ? 50 : 0);
+        if (score < best)
+            best = score, common = static_cast<std::uint8_t>(g);
+    }
+    for (auto& d : delta)
+        d ^= common;
+    return delta;
+}
+
+int changedColumns(const KeyPattern& delta)
+{
+    return static_cast<int>(std::count_if(delta.begin(), delta.end(), [](std::uint8_t d) { return d != 0; }));
+}
+
+// How much better the changed columns of `delta` fit the other columns, in bits: the log
+// likelihood ratio of each changed column's bytes, XORed and as they are, under the other three
+// columns' byte frequencies (XORed), with the text model as a prior.
+double evidenceFor(const Columns& c, const KeyPattern& delta)
+{
+    double evidence = 0;
+    for (int col = 0; col < 4; ++col) {
+        if (!delta[col])
+            continue;
+        std::array<double, 256> others{};
+        double n = 0;
+        for (int o = 0; o < 4; ++o)
+            if (o != col)
+                for (int b = 0; b < 256; ++b)
+                    others[b ^ delta[o]] += c.count[o][b], n += c.count[o][b];
+        constexpr double kPrior = 4;
+        const auto logq = [&](int b) {
+            return std::log2((others[b] + kPrior * std::exp2(-kCost[b] / 4.0)) / (n + kPrior));
+        };
+        for (int b = 0; b < 256; ++b)
+            if (c.count[col][b])
+                evidence += c.count[col][b] * (logq(b ^ delta[col]) - logq(b));
+    }
+    return evidence;
+}
+
+// Text in an encoding the check knows: bytes above 127 are UTF-8 sequences, or few enough to be
+// the letters of a Windows-1250 text.
+bool plausibleEncoding(std::string_view bytes)
+{
+    std::size_t high = 0, inSequences = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
+        bool valid = length > 1;
+        for (std::size_t k = 1; k < length && valid; ++k)
+            valid = i + k >= bytes.size() || (static_cast<std::uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
+        const std::size_t span = valid ? std::min(length, bytes.size() - i) : 1;
+        high += span;
+        inSequences += valid ? span : 0;
+        i += span;
+    }
+    return high <= bytes.size() / 4 || inSequences >= high * 9 / 10;
+}
+
+// Whether some column has far fewer spaces than the others, as a column under a wrong key byte
+// has: every other byte turns the space into something else.
+bool missesSpaces(const Columns& c)
+{
+    const double total = c.count[0][' '] + c.count[1][' '] + c.count[2][' '] + c.count[3][' '];
+    for (int col = 0; col < 4; ++col) {
+        const double others = (total - c.count[col][' ']) / 3;
+        if (others >= 8 && c.count[col][' '] < others / 2)
+            return true;
+    }
+    return false;
+}
+
+// The evidence a wrong column must give, in bits: a likelihood ratio of 2^-40 against the
+// right key, more for longer heads, whose columns differ more by chance.
+double evidenceNeeded(std::size_t n)
+{
+    return 40 + 0.01 * static_cast<double>(n);
+}
+
+} // namespace
+
+TextAssessment assessText(std::string_view bytes)
+{
+    return assess(countColumns(bytes));
+}
+
+KeyPattern mostTextLikeDelta(std::string_view bytes)
+{
+    return textLikeDelta(countColumns(bytes));
+}
+
+TextVerdict judgeText(std::string_view plain)
+{
+    if (plain.size() < kMinTextBytes)
+        return TextVerdict::Unclear;
+    const Columns columns = countColumns(plain);
+    const TextAssessment as = assess(columns);
+    const bool textAsItIs = fits(as) && plausibleEncoding(plain);
+    // Most text is plainly text: no control characters, columns alike, spaces in every column.
+    if (textAsItIs && as.controls < 1 && as.g <= 20 + plain.size() / 200.0 && !missesSpaces(columns))
+        return TextVerdict::Fits;
+    const auto unclear = [&] {
+        return textAsItIs ? TextVerdict::Fits : as.clean ? TextVerdict::Unclear : TextVerdict::NotText;
+    };
+    const KeyPattern delta = textLikeDelta(columns);
+    if (delta == KeyPattern{})
+        return unclear();
+    // The change splits into a part common to all columns and what is left per column. Columns
+    // that disagree with each other are told apart by comparing them; a change common to all
+    // four (Caps Lock's 0x20) by control characters, which no text has.
+    std::uint8_t common = delta[0];
+    for (std::uint8_t d : delta)
+        if (std::count(delta.begin(), delta.end(), d) > std::count(delta.begin(), delta.end(), common) ||
+            (d == 0 && std::count(delta.begin(), delta.end(), d) == std::count(delta.begin(), delta.end(), common)))
+            common = d;
+    KeyPattern own = delta;
+    for (auto& d : own)
+        d ^= common;
+    const auto isText = [&](const KeyPattern& change, bool uniform) {
+        const TextAssessment bs = assess(shifted(columns, change));
+        if (!bs.clean || !bs.natural)
+            return false;
+        // Columns alike; or, where control characters gave the key away, far more alike than
+        // before (data of fixed width has columns that differ even under the right key).
+        if (!bs.consistent && (as.clean || bs.g > as.g / 4))
+            return false;
+        if (!uniform)
+            return true;
+        // A change common to all columns also turns binary data into a soup of letters: such
+        // text must be in one of the encodings the check knows.
+        std::string changed(plain);
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            changed[i] = static_cast<char>(changed[i] ^ change[i % 4]);
+        return plausibleEncoding(changed);
+    };
+    if (own == KeyPattern{}) {
+        const bool dirty = as.controls >= 8 && as.controls >= 0.02 * static_cast<double>(plain.size());
+        return dirty && isText(delta, true) ? TextVerdict::DoesNotFit : unclear();
+    }
+    if (!isText(delta, false) && !isText(own, false))
+        return unclear();
+    // Text that is clean as it is but whose columns disagree (a table of fixed width) is left
+    // alone when three or four columns would have to change, unless that makes the columns
+    // alike where they were far apart: a wrong key shows in control characters, or in columns
+    // that differ from the rest.
+    if (as.clean && changedColumns(own) > 2) {
+        const TextAssessment bs = assess(shifted(columns, delta));
+        if (!bs.consistent || as.g < 200 || as.g < 4 * bs.g)
+            return unclear();
+    }
+    if (evidenceFor(columns, own) >= evidenceNeeded(plain.size()))
+        return TextVerdict::DoesNotFit;
+    return unclear();
+}
+
+} // namespace morvel::textcheck
