@@ -564,6 +564,9 @@ void gzip(HeadProbe& p)
     p.literal(0, "\x1f\x8b\x08");
     const std::uint8_t flags = p.u8(3);
     p.condition(3, 1, (flags & 0xE0) == 0, 3);
+    // The time: none, a time close to 1970 (tools that fake it), or one from 1990 to 2038.
+    const std::uint32_t time = p.le32(4);
+    p.condition(4, 4, time < (1u << 24) || (time >= 631152000u && time < 0x80000000u), 0.4);
     p.oneOf(8, {0, 2, 4});
     p.condition(9, 1, p.u8(9) <= 13 || p.u8(9) == 255, bitsFor(15));
     if (p.failed() || !p.has(10))
@@ -1150,7 +1153,11 @@ void exe(HeadProbe& p)
 {
     p.literal(0, "MZ");
     p.inRange(3, 0, 1); // bytes in the last page: below 512
+    // A header after the DOS one (PE, NE, LE) begins where 0x3C says, not far in.
+    if (p.le16(0x18) < 0x40)
+        return;
     const std::uint32_t header = p.le32(0x3C);
+    p.condition(0x3C, 4, header >= 0x40 && header < 0x10000, 4);
     if (p.has(0x3C, 4) && header >= 0x40 && p.has(header, 4))
         p.anyOf({[header](HeadProbe& q) { q.literal(header, "PE\0\0"sv); },
                  [header](HeadProbe& q) { q.literal(header, "NE"); },

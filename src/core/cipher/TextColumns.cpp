@@ -348,7 +348,16 @@ TextVerdict judgeText(std::string_view plain)
         return plausibleEncoding(changed);
     };
     if (own == KeyPattern{}) {
-        const bool dirty = as.controls >= 8 && as.controls >= 0.02 * static_cast<double>(plain.size());
+        const double n = static_cast<double>(plain.size());
+        if (common == 0x20 && as.controls >= 0.1 * n) {
+            // Caps Lock: spaces became zero bytes, and the case of every letter turned, which
+            // leaves the columns as alike as they were; what counts is that all control
+            // characters go away.
+            const TextAssessment bs = assess(shifted(columns, delta));
+            if (bs.controls < 1 && bs.natural)
+                return TextVerdict::DoesNotFit;
+        }
+        const bool dirty = as.controls >= 8 && as.controls >= 0.02 * n;
         return dirty && isText(delta, true) ? TextVerdict::DoesNotFit : unclear();
     }
     if (!isText(delta, false) && !isText(own, false))
