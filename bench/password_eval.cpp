@@ -44,6 +44,7 @@ struct Settings {
     std::size_t cap = 300;
     unsigned seed = 24;
     bool verbose = false;
+    std::string only; // one MIME type
 };
 
 constexpr const char* kClassNames[4] = {"(a) one of 4 changed", "(b) case swapped", "(c) \"uzo\"",
@@ -143,12 +144,14 @@ Settings parse(int argc, char** argv)
             s.cap = std::stoul(value());
         } else if (a == "--seed") {
             s.seed = static_cast<unsigned>(std::stoul(value()));
+        } else if (a == "--only") {
+            s.only = value();
         } else if (a == "--verbose") {
             s.verbose = true;
         } else {
             std::fprintf(stderr,
                          "usage: morvel_password_eval [--roots DIR,DIR...] [--corpus DIR] [--no-generate] [--cap N]\n"
-                         "                            [--seed N] [--verbose]\n");
+                         "                            [--seed N] [--only MIME-TYPE] [--verbose]\n");
             std::exit(a == "--help" ? 0 : 2);
         }
     }
@@ -232,6 +235,8 @@ int main(int argc, char** argv)
         return std::chrono::duration<double>(Clock::now() - since).count();
     };
     for (auto& [mime, files] : byMime) {
+        if (!settings.only.empty() && mime != settings.only)
+            continue;
         std::shuffle(files.begin(), files.end(), rng);
         if (files.size() > settings.cap)
             files.resize(settings.cap);

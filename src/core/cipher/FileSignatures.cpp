@@ -571,20 +571,26 @@ void gzip(HeadProbe& p)
     p.condition(9, 1, p.u8(9) <= 13 || p.u8(9) == 255, bitsFor(15));
     if (p.failed() || !p.has(10))
         return;
+    // In a whole file the header's fields end before the 8 bytes of its trailer.
+    const auto inFile = [&p](std::size_t end) { p.condition(0, 1, !p.wholeFile() || end + 8 <= p.size(), 0); };
     std::size_t pos = 10;
     if (flags & 4) {
         if (!p.has(pos, 2))
             return;
         pos += 2 + p.le16(pos);
+        inFile(pos);
     }
     for (std::uint8_t field : {std::uint8_t{8}, std::uint8_t{16}}) { // name, comment
         if (flags & field) {
             const auto end = zeroTerminated(p, pos, field == 16);
-            if (!end)
+            if (!end) {
+                inFile(p.size());
                 return;
+            }
             pos = *end;
         }
     }
+    inFile(pos);
     if (flags & 2) {
         if (!p.has(pos, 2))
             return;
@@ -1053,6 +1059,34 @@ void javaClass(HeadProbe& p)
     p.inRange(7, 45, 70);
 }
 
+// Mach-O, the executables and libraries of macOS, which some packages ship named ".so".
+void machO(HeadProbe& p)
+{
+    const auto cpu = [](HeadProbe& q, std::size_t at, bool big) {
+        const std::uint32_t type = big ? q.be32(at) : q.le32(at);
+        const std::uint32_t known[] = {7, 0x01000007, 12, 0x0100000C, 18, 0x01000012, 0x0200000C};
+        q.condition(at, 4, std::find(std::begin(known), std::end(known), type) != std::end(known), 6);
+    };
+    p.anyOf({[&](HeadProbe& q) {
+                 q.anyOf({[](HeadProbe& r) { r.literal(0, "\xCE\xFA\xED\xFE"); },
+                          [](HeadProbe& r) { r.literal(0, "\xCF\xFA\xED\xFE"); }});
+                 cpu(q, 4, false);
+                 q.condition(12, 4, q.le32(12) >= 1 && q.le32(12) <= 12, 7);
+             },
+             [&](HeadProbe& q) {
+                 q.anyOf({[](HeadProbe& r) { r.literal(0, "\xFE\xED\xFA\xCE"); },
+                          [](HeadProbe& r) { r.literal(0, "\xFE\xED\xFA\xCF"); }});
+                 cpu(q, 4, true);
+                 q.condition(12, 4, q.be32(12) >= 1 && q.be32(12) <= 12, 7);
+             },
+             [&](HeadProbe& q) { // universal: several architectures
+                 q.literal(0, "\xCA\xFE\xBA\xBE");
+                 q.condition(4, 4, q.be32(4) >= 1 && q.be32(4) <= 20, 7);
+                 cpu(q, 8, true);
+                 q.condition(24, 4, q.be32(24) <= 16, 7); // alignment, a power of two
+             }});
+}
+
 void ole(HeadProbe& p)
 {
     p.literal(0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
@@ -1288,6 +1322,10 @@ const std::vector<Format>& allFormats()
          {{0, "??\r\n\0\0\0\0"sv, "??......"}, {0, "\x03\xF3\r\n"}, {2, "\r\n"}}},
         {"MO", {"application/x-gettext-translation"}, gettext, {{0, "\xDE\x12\x04\x95"}, {0, "\x95\x04\x12\xDE"}}},
         {"class", {"application/x-java"}, javaClass, {{0, "\xCA\xFE\xBA\xBE"}}},
+        {"Mach-O",
+         {"application/x-mach-binary"},
+         machO,
+         {{0, "\xCF\xFA\xED\xFE"}, {0, "\xCE\xFA\xED\xFE"}, {0, "\xCA\xFE\xBA\xBE"}}},
         {"OLE",
          {"application/x-ole-storage", "application/msword", "application/vnd.ms-excel",
           "application/vnd.ms-powerpoint", "application/x-msi", "application/vnd.visio"},
@@ -1328,9 +1366,9 @@ const Format* formatForMimeType(std::string_view mimeType)
     return nullptr;
 }
 
-Verdict judge(const Format& format, std::string_view head, double* weakestColumn)
+Verdict judge(const Format& format, std::string_view head, bool wholeFile, double* weakestColumn)
 {
-    HeadProbe probe(head);
+    HeadProbe probe(head, wholeFile);
     format.check(probe);
     if (weakestColumn)
         *weakestColumn = probe.weakestColumn();
@@ -1392,11 +1430,11 @@ bool findKey(const Format& format, std::string_view encrypted, std::array<std::u
                 candidate[unknown[u]] = static_cast<std::uint8_t>(t >> (8 * u));
             for (std::size_t i = 0; i < screen.size(); ++i)
                 screen[i] = static_cast<char>(encrypted[i] ^ candidate[i % 4]);
-            if (judge(format, screen) == Verdict::DoesNotFit)
+            if (judge(format, screen, false) == Verdict::DoesNotFit)
                 continue;
             for (std::size_t i = 0; i < plain.size(); ++i)
                 plain[i] = static_cast<char>(encrypted[i] ^ candidate[i % 4]);
-            HeadProbe probe(plain);
+            HeadProbe probe(plain, plain.size() < kPasswordCheckHead);
             format.check(probe);
             if (probe.verdict() == Verdict::Fits && probe.totalBits() > best) {
                 best = probe.totalBits();

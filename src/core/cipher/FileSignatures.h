@@ -23,8 +23,10 @@ using Verdict = PasswordFit;
 // what it has.
 class HeadProbe {
 public:
-    explicit HeadProbe(std::string_view head)
+    // `wholeFile`: the head is the whole file, so what lies past its end lies past the file's.
+    explicit HeadProbe(std::string_view head, bool wholeFile = false)
         : head_(head)
+        , wholeFile_(wholeFile)
     {
     }
 
@@ -34,6 +36,7 @@ public:
         return offset <= head_.size() && n <= head_.size() - offset;
     }
     std::string_view head() const noexcept { return head_; }
+    bool wholeFile() const noexcept { return wholeFile_; }
     std::uint8_t u8(std::size_t offset) const noexcept
     {
         return offset < head_.size() ? static_cast<std::uint8_t>(head_[offset]) : 0;
@@ -70,6 +73,7 @@ private:
     void add(std::size_t offset, double bits) noexcept;
 
     std::string_view head_;
+    bool wholeFile_ = false;
     std::array<double, 4> bits_{};
     bool failed_ = false;
 };
@@ -94,7 +98,8 @@ struct Format {
 const Format* formatForMimeType(std::string_view mimeType);
 const std::vector<Format>& allFormats();
 
-Verdict judge(const Format& format, std::string_view head, double* weakestColumn = nullptr);
+// `wholeFile`: see HeadProbe.
+Verdict judge(const Format& format, std::string_view head, bool wholeFile, double* weakestColumn = nullptr);
 
 // Whether the head holds one of the format's anchors in some key columns and not in others: the
 // mark of a key that is wrong in those columns, not of a file of another kind.

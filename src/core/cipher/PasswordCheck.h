@@ -48,7 +48,9 @@ struct PasswordJudgement {
 
 // Judges the decrypted beginning `plainHead` of the file that will be called `name` (the planned
 // destination: a bare name or a path, without ".zak"; only its last component counts). Reads no
-// file. Bytes past kPasswordCheckHead are ignored.
+// file. The head is the file's first kPasswordCheckHead bytes, or the whole file when it is
+// shorter (as readHead gives it): a shorter head is taken for the whole file. Bytes past
+// kPasswordCheckHead are ignored.
 PasswordJudgement judgeDecryptedHead(std::string_view name, std::string_view plainHead);
 
 // The same for the encrypted beginning of a file, decrypted here with `key`.
@@ -64,8 +66,8 @@ struct RecoveredKey {
 };
 
 // Finds the four effective key bytes of the encrypted file `zakName` (its name with ".zak", in any
-// case; without it the name is taken as it is) from its beginning `encryptedHead` (up to
-// kPasswordCheckHead bytes): from the fixed bytes of a signature format, or, for text, per column,
+// case; without it the name is taken as it is) from its beginning `encryptedHead` (the first
+// kPasswordCheckHead bytes, or the whole file): from the fixed bytes of a signature format, or, for text, per column,
 // the byte that makes the column most like text. Nothing when the kind is unknown or no key makes
 // the beginning fit it. A found pattern decrypts the beginning to something that fits; it is right
 // for nearly every file of a known kind, but it is a finding, not a proof.

@@ -137,6 +137,54 @@ bool fits(const TextAssessment& a)
     return a.clean && a.consistent && a.natural;
 }
 
+// The length of the valid UTF-8 sequence of more than one byte at `i`, or 0.
+std::size_t utf8Sequence(std::string_view bytes, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+    const std::uint8_t b = at(i);
+    const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (length == 0)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= bytes.size())
+            return bytes.size() - i; // cut off by the end of the head
+        const std::uint8_t c = at(i + k);
+        std::uint8_t low = 0x80, high = 0xBF;
+        if (k == 1 && b == 0xE0)
+            low = 0xA0; // no overlong forms, no surrogates, nothing past U+10FFFF
+        else if (k == 1 && b == 0xED)
+            high = 0x9F;
+        else if (k == 1 && b == 0xF0)
+            low = 0x90;
+        else if (k == 1 && b == 0xF4)
+            high = 0x8F;
+        if (c < low || c > high)
+            return 0;
+    }
+    return length;
+}
+
+// How many bytes of `bytes` are in valid UTF-8 sequences of more than one byte.
+std::size_t utf8Bytes(std::string_view bytes)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = static_cast<std::uint8_t>(bytes[i]) >= 0x80 ? utf8Sequence(bytes, i) : 0;
+        count += length;
+        i += length ? length : 1;
+    }
+    return count;
+}
+
+// Text in an encoding the check knows: bytes above 127 are UTF-8 sequences, or few enough to be
+// the letters of a Windows-1250 text.
+bool plausibleEncoding(std::string_view bytes)
+{
+    const auto high = static_cast<std::size_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; }));
+    return high <= bytes.size() / 4 || utf8Bytes(bytes) >= high * 9 / 10;
+}
+
 // The XOR of one column's counts that costs least under `cost` (bits per byte value).
 std::uint8_t cheapestShift(const std::array<std::uint32_t, 256>& count, const std::array<double, 256>& cost)
 {
@@ -157,7 +205,7 @@ std::uint8_t cheapestShift(const std::array<std::uint32_t, 256>& count, const st
     return shift;
 }
 
-KeyPattern textLikeDelta(const Columns& c)
+KeyPattern textLikeDelta(const Columns& c, std::string_view bytes)
 {
     // The text model, with control characters priced out of reach.
     std::array<double, 256> model{};
@@ -186,14 +234,14 @@ KeyPattern textLikeDelta(const Columns& c)
     }
     // Agreeing columns can still be off all together. The common shift is the one that gives
     // text: no control characters, white space (which every script separates words or lines
-    // with), then what the model likes. The model alone would take numbers for letters.
+    // with), then what the model likes (the model alone would take numbers for letters); of the
+    // best few, the first whose bytes above 127 make sense (the model knows Latin letters only).
     std::array<double, 256> all{};
     double n = 0;
     for (int col = 0; col < 4; ++col)
         for (int b = 0; b < 256; ++b)
             all[b ^ delta[col]] += c.count[col][b], n += c.count[col][b];
-    double best = std::numeric_limits<double>::max();
-    std::uint8_t common = 0;
+    std::array<std::pair<double, int>, 256> scores{};
     for (int g = 0; g < 256; ++g) {
         double bits = 0, controls = 0, space = 0, words = 0;
         for (int b = 0; b < 256; ++b) {
@@ -207,10 +255,37 @@ KeyPattern textLikeDelta(const Columns& c)
             space += (cls == Space || cls == LineBreak || cls == Tab) ? k : 0;
             words += (cls == Lower || cls == Upper || cls == Digit || cls == High) ? k : 0;
         }
-        const double score = bits / n - 30 * space / n + (controls > 4 + n / 100 ? 100 : 0) +
-                             (space < 0.005 * n || words < 0.2 * n ? 50 : 0);
-        if (score < best)
-            best = score, common = static_cast<std::uint8_t>(g);
+        scores[g] = {bits / n - 30 * space / n + (controls > 4 + n / 100 ? 100 : 0) +
+                         (space < 0.005 * n || words < 0.2 * n ? 50 : 0),
+                     g};
+    }
+    // Valid UTF-8 sequences are the mark of the right shift in any script, and no accident: they
+    // count for much (on the first kilobyte, which tells enough).
+    const std::string_view sample = bytes.substr(0, std::min<std::size_t>(bytes.size(), 1024));
+    std::string shifted(sample);
+    const double cheapest = std::min_element(scores.begin(), scores.end())->first;
+    for (int g = 0; g < 256; ++g) {
+        if (scores[g].first > cheapest + 20)
+            continue; // out of reach of the largest bonus
+        bool high = false;
+        for (std::size_t k = 0; k < sample.size(); ++k) {
+            shifted[k] = static_cast<char>(sample[k] ^ delta[k % 4] ^ g);
+            high = high || static_cast<std::uint8_t>(shifted[k]) >= 0x80;
+        }
+        if (high)
+            scores[g].first -= 20.0 * static_cast<double>(utf8Bytes(shifted)) / static_cast<double>(sample.size());
+    }
+    constexpr int kTried = 8;
+    std::partial_sort(scores.begin(), scores.begin() + kTried, scores.end());
+    std::uint8_t common = static_cast<std::uint8_t>(scores[0].second);
+    for (int i = 0; i < kTried; ++i) {
+        const auto g = static_cast<std::uint8_t>(scores[i].second);
+        for (std::size_t k = 0; k < sample.size(); ++k)
+            shifted[k] = static_cast<char>(sample[k] ^ delta[k % 4] ^ g);
+        if (plausibleEncoding(shifted)) {
+            common = g;
+            break;
+        }
     }
     for (auto& d : delta)
         d ^= common;
@@ -248,29 +323,6 @@ double evidenceFor(const Columns& c, const KeyPattern& delta)
     return evidence;
 }
 
-// Text in an encoding the check knows: bytes above 127 are UTF-8 sequences, or few enough to be
-// the letters of a Windows-1250 text.
-bool plausibleEncoding(std::string_view bytes)
-{
-    std::size_t high = 0, inSequences = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
-        bool valid = length > 1;
-        for (std::size_t k = 1; k < length && valid; ++k)
-            valid = i + k >= bytes.size() || (static_cast<std::uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
-        const std::size_t span = valid ? std::min(length, bytes.size() - i) : 1;
-        high += span;
-        inSequences += valid ? span : 0;
-        i += span;
-    }
-    return high <= bytes.size() / 4 || inSequences >= high * 9 / 10;
-}
-
 // Whether some column has far fewer spaces than the others, as a column under a wrong key byte
 // has: every other byte turns the space into something else.
 bool missesSpaces(const Columns& c)
@@ -300,7 +352,7 @@ TextAssessment assessText(std::string_view bytes)
 
 KeyPattern mostTextLikeDelta(std::string_view bytes)
 {
-    return textLikeDelta(countColumns(bytes));
+    return textLikeDelta(countColumns(bytes), bytes);
 }
 
 TextVerdict judgeText(std::string_view plain)
@@ -316,7 +368,7 @@ TextVerdict judgeText(std::string_view plain)
     const auto unclear = [&] {
         return textAsItIs ? TextVerdict::Fits : as.clean ? TextVerdict::Unclear : TextVerdict::NotText;
     };
-    const KeyPattern delta = textLikeDelta(columns);
+    const KeyPattern delta = textLikeDelta(columns, plain);
     if (delta == KeyPattern{})
         return unclear();
     // The change splits into a part common to all columns and what is left per column. Columns
