@@ -1059,6 +1059,76 @@ void javaClass(HeadProbe& p)
     p.inRange(7, 45, 70);
 }
 
+// OpenPGP packets (keyrings, signatures, encrypted messages): each header gives the packet's tag
+// and length, and the next packet follows it.
+void openPgpPackets(HeadProbe& p)
+{
+    std::size_t pos = 0;
+    for (int packet = 0; packet < 16 && p.has(pos) && !p.failed(); ++packet) {
+        const std::uint8_t h = p.u8(pos);
+        std::uint32_t tag = 0, length = 0;
+        std::size_t header = 0;
+        if (h & 0x40) { // new format
+            tag = h & 0x3F;
+            const std::uint8_t first = p.u8(pos + 1);
+            if (!p.has(pos + 1) || (first >= 224 && first < 255))
+                return; // partial lengths: the data comes in pieces
+            header = first < 192 ? 2 : first < 224 ? 3 : 6;
+            length = first < 192 ? first : first < 224 ? ((first - 192u) << 8) + p.u8(pos + 2) + 192 : p.be32(pos + 2);
+        } else {
+            tag = (h >> 2) & 15;
+            header = (h & 3) == 3 ? 1 : 1 + (1u << (h & 3));
+            length = (h & 3) == 0 ? p.u8(pos + 1) : (h & 3) == 1 ? p.be16(pos + 1) : p.be32(pos + 1);
+        }
+        p.condition(pos, 1, (h & 0x80) && tag >= 1 && tag <= 21 && tag != 15 && tag != 16, 3);
+        if (p.failed() || !p.has(pos + 1, header - 1) || (h & 0xC3) == 0x83)
+            return; // the end of the head, or a packet that runs to the end of the file
+        const std::size_t body = pos + header;
+        if (packet == 0) // a file begins with a key, a signature or an encrypted session key
+            p.condition(pos, 1, tag <= 6 || tag == 8 || tag == 10, 2);
+        if (tag == 5 || tag == 6 || tag == 7 || tag == 14) { // keys
+            p.oneOf(body, {3, 4, 5, 6});
+            if (p.u8(body) == 4 && p.has(body + 1, 4)) {
+                const std::uint32_t created = p.be32(body + 1); // 1995 to 2038
+                p.condition(body + 1, 4, created >= 788918400u && created < 0x80000000u, 1);
+                const std::uint8_t algorithm = p.u8(body + 5);
+                p.oneOf(body + 5, {1, 2, 3, 16, 17, 18, 19, 20, 22, 25, 26, 27, 28});
+                if (algorithm <= 3 && p.has(body + 6, 3)) {
+                    // An RSA modulus: its bit count, then a first byte whose top bit it gives.
+                    const std::uint32_t bits = p.be16(body + 6);
+                    const std::uint8_t top = p.u8(body + 8);
+                    p.condition(body + 6, 3, bits >= 512 && bits <= 16384 && (top >> ((bits - 1) % 8)) == 1, 8);
+                } else if (algorithm >= 18 && p.has(body + 6, 2)) {
+                    // An elliptic curve: the length of its object identifier, which begins 1.2 or 1.3.
+                    p.inRange(body + 6, 3, 10);
+                    p.oneOf(body + 7, {0x2A, 0x2B});
+                }
+            }
+        } else if (tag == 2 || tag == 3) { // a signature, a session key from a passphrase
+            p.oneOf(body, {3, 4, 5, 6});
+        } else if (tag == 1) { // a session key for a public key: version, key id, algorithm
+            p.oneOf(body, {3, 6});
+            if (p.u8(body) == 3)
+                p.oneOf(body + 9, {1, 2, 16, 18, 25, 26});
+        } else if (tag == 4) { // the one-pass signature before signed data
+            p.oneOf(body, {3, 6});
+        } else if (tag == 8) { // compressed data
+            p.inRange(body, 0, 3);
+        } else if (tag == 10) {
+            p.literal(body, "PGP");
+        }
+        p.condition(pos, 1, !p.wholeFile() || body + length <= p.size(), 0);
+        pos = body + length;
+    }
+}
+
+void openPgp(HeadProbe& p)
+{
+    p.anyOf({[](HeadProbe& q) { q.literal(0, "-----BEGIN PGP "); },
+             [](HeadProbe& q) { q.literal(0, "\x01gpg"); }, // GnuPG's trust database
+             openPgpPackets});
+}
+
 // Mach-O, the executables and libraries of macOS, which some packages ship named ".so".
 void machO(HeadProbe& p)
 {
@@ -1322,6 +1392,10 @@ const std::vector<Format>& allFormats()
          {{0, "??\r\n\0\0\0\0"sv, "??......"}, {0, "\x03\xF3\r\n"}, {2, "\r\n"}}},
         {"MO", {"application/x-gettext-translation"}, gettext, {{0, "\xDE\x12\x04\x95"}, {0, "\x95\x04\x12\xDE"}}},
         {"class", {"application/x-java"}, javaClass, {{0, "\xCA\xFE\xBA\xBE"}}},
+        {"OpenPGP",
+         {"application/pgp-encrypted", "application/pgp-keys", "application/pgp-signature", "application/pgp"},
+         openPgp,
+         {{0, "\x99\x02\x0d\x04"}, {0, "\x99\x01\x0d\x04"}, {0, "-----BEGIN PGP "}, {0, "\x01gpg"}}},
         {"Mach-O",
          {"application/x-mach-binary"},
          machO,

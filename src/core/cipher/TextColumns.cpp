@@ -185,24 +185,47 @@ bool plausibleEncoding(std::string_view bytes)
     return high <= bytes.size() / 4 || utf8Bytes(bytes) >= high * 9 / 10;
 }
 
-// The XOR of one column's counts that costs least under `cost` (bits per byte value).
+// The fast Walsh-Hadamard transform; applied twice it gives 256 times the table back.
+void walshHadamard(std::array<double, 256>& v)
+{
+    for (int length = 1; length < 256; length <<= 1)
+        for (int i = 0; i < 256; i += 2 * length)
+            for (int j = i; j < i + length; ++j) {
+                const double a = v[j], b = v[j + length];
+                v[j] = a + b;
+                v[j + length] = a - b;
+            }
+}
+
+// For every x, the sum over b of count[b] * cost[b ^ x]: what a column costs XORed with each
+// byte, all 256 at once.
+std::array<double, 256> xorCorrelation(std::array<double, 256> count, std::array<double, 256> cost)
+{
+    walshHadamard(count);
+    walshHadamard(cost);
+    for (int i = 0; i < 256; ++i)
+        count[i] *= cost[i] / 256;
+    walshHadamard(count);
+    return count;
+}
+
+std::array<double, 256> asDoubles(const std::array<std::uint32_t, 256>& count)
+{
+    std::array<double, 256> d{};
+    std::copy(count.begin(), count.end(), d.begin());
+    return d;
+}
+
+// The XOR of one column's counts that costs least under `cost` (bits per byte value); the
+// lowest of equals.
 std::uint8_t cheapestShift(const std::array<std::uint32_t, 256>& count, const std::array<double, 256>& cost)
 {
-    std::array<std::uint8_t, 256> present{};
-    int distinct = 0;
-    for (int b = 0; b < 256; ++b)
-        if (count[b])
-            present[distinct++] = static_cast<std::uint8_t>(b);
-    double best = std::numeric_limits<double>::max();
-    std::uint8_t shift = 0;
-    for (int x = 0; x < 256; ++x) {
-        double total = 0;
-        for (int i = 0; i < distinct && total < best; ++i)
-            total += count[present[i]] * cost[present[i] ^ x];
-        if (total < best)
-            best = total, shift = static_cast<std::uint8_t>(x);
-    }
-    return shift;
+    const std::array<double, 256> totals = xorCorrelation(asDoubles(count), cost);
+    int best = 0;
+    for (int x = 1; x < 256; ++x)
+        if (totals[x] < totals[best] - 1e-9 * (1 + std::abs(totals[best])))
+            best = x;
+    return static_cast<std::uint8_t>(best);
 }
 
 KeyPattern textLikeDelta(const Columns& c, std::string_view bytes)
@@ -241,24 +264,21 @@ KeyPattern textLikeDelta(const Columns& c, std::string_view bytes)
     for (int col = 0; col < 4; ++col)
         for (int b = 0; b < 256; ++b)
             all[b ^ delta[col]] += c.count[col][b], n += c.count[col][b];
-    std::array<std::pair<double, int>, 256> scores{};
-    for (int g = 0; g < 256; ++g) {
-        double bits = 0, controls = 0, space = 0, words = 0;
-        for (int b = 0; b < 256; ++b) {
-            const double k = all[b];
-            if (k == 0)
-                continue;
-            const std::uint8_t v = static_cast<std::uint8_t>(b ^ g);
-            bits += k * kCost[v] / 4.0;
-            const std::uint8_t cls = kClassOf[v];
-            controls += cls == Control ? k : cls == SoftControl ? k / 4 : 0;
-            space += (cls == Space || cls == LineBreak || cls == Tab) ? k : 0;
-            words += (cls == Lower || cls == Upper || cls == Digit || cls == High) ? k : 0;
-        }
-        scores[g] = {bits / n - 30 * space / n + (controls > 4 + n / 100 ? 100 : 0) +
-                         (space < 0.005 * n || words < 0.2 * n ? 50 : 0),
-                     g};
+    std::array<double, 256> cost{}, control{}, space{}, word{};
+    for (int v = 0; v < 256; ++v) {
+        const std::uint8_t cls = kClassOf[v];
+        cost[v] = kCost[v] / 4.0;
+        control[v] = cls == Control ? 1 : cls == SoftControl ? 0.25 : 0;
+        space[v] = (cls == Space || cls == LineBreak || cls == Tab) ? 1 : 0;
+        word[v] = (cls == Lower || cls == Upper || cls == Digit || cls == High) ? 1 : 0;
     }
+    const auto bits = xorCorrelation(all, cost), controls = xorCorrelation(all, control),
+               spaces = xorCorrelation(all, space), words = xorCorrelation(all, word);
+    std::array<std::pair<double, int>, 256> scores{};
+    for (int g = 0; g < 256; ++g)
+        scores[g] = {bits[g] / n - 30 * spaces[g] / n + (controls[g] > 4 + n / 100 ? 100 : 0) +
+                         (spaces[g] < 0.005 * n || words[g] < 0.2 * n ? 50 : 0),
+                     g};
     // Valid UTF-8 sequences are the mark of the right shift in any script, and no accident: they
     // count for much (on the first kilobyte, which tells enough).
     const std::string_view sample = bytes.substr(0, std::min<std::size_t>(bytes.size(), 1024));
