@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <sys/stat.h>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -275,4 +275,8 @@ TEST(PasswordCheck, ReadHeadReadsOnlyTheBeginning)
     EXPECT_EQ(readHead(dir / "big", 10), big.substr(0, 10));
     EXPECT_EQ(readHead(dir / "small"), "abc");
     EXPECT_EQ(ioCodeOf([&] { readHead(dir / "missing"); }), 2);
+    // A FIFO would block the open; it is refused before.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_THROW(readHead(dir / "fifo"), Error);
+    EXPECT_THROW(readHead(dir.path()), Error);
 }

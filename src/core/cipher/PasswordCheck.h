@@ -83,7 +83,7 @@ struct KeyPatternText {
 KeyPatternText formatKeyPattern(const KeyPattern& pattern);
 
 // Reads up to `bytes` bytes from the beginning of the regular file `path`, for the functions above.
-// Throws IoError like the file layer.
+// Throws IoError like the file layer, and Error for a file that is not a regular file.
 std::string readHead(const std::string& path, std::size_t bytes = kPasswordCheckHead);
 
 } // namespace morvel

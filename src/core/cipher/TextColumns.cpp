@@ -99,12 +99,11 @@ TextAssessment assess(const Columns& c)
     a.clean = true;
     std::array<std::array<double, kClasses>, 4> classes{};
     std::array<double, 256> total{};
-    double n = 0, cost = 0;
+    double n = 0;
     for (int col = 0; col < 4; ++col) {
         for (int b = 0; b < 256; ++b) {
             classes[col][kClassOf[b]] += c.count[col][b];
             total[b] += c.count[col][b];
-            cost += c.count[col][b] * (kCost[b] / 4.0);
         }
         const double controls = classes[col][Control] + classes[col][SoftControl] / 4;
         a.clean = a.clean && controls <= 1 + c.size[col] / 100.0;
@@ -122,12 +121,13 @@ TextAssessment assess(const Columns& c)
         for (int k = 0; k < kClasses; ++k)
             if (classes[col][k] > 0)
                 a.g += 2 * classes[col][k] * std::log(classes[col][k] * n / (c.size[col] * mixture[k]));
+    // With 27 degrees of freedom, 60 comes by chance about once in 3000; real text differs a
+    // little between columns, more so in a long head.
     a.consistent = a.g <= 60 + 0.01 * n;
     // What text is made of: mostly letters and digits (of any script), some white space, and no
     // byte taking over (a run of one byte is no text to judge).
     const double words = mixture[Lower] + mixture[Upper] + mixture[Digit] + mixture[High];
     const double space = mixture[Space] + mixture[LineBreak] + mixture[Tab];
-    a.bitsPerByte = cost / n;
     a.natural = words >= 0.2 * n && space >= 0.005 * n && *std::max_element(total.begin(), total.end()) <= 0.75 * n;
     return a;
 }
@@ -183,6 +183,23 @@ bool plausibleEncoding(std::string_view bytes)
     const auto high = static_cast<std::size_t>(
         std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; }));
     return high <= bytes.size() / 4 || utf8Bytes(bytes) >= high * 9 / 10;
+}
+
+// What each byte costs, in bits, among the bytes of the three columns other than `col`, each
+// XORed with its byte of `delta`: their frequencies, with `prior` bytes' worth of the text model
+// for the bytes they lack.
+std::array<double, 256> costInOtherColumns(const Columns& c, const KeyPattern& delta, int col, double prior)
+{
+    std::array<double, 256> others{};
+    double n = 0;
+    for (int o = 0; o < 4; ++o)
+        if (o != col)
+            for (int b = 0; b < 256; ++b)
+                others[b ^ delta[o]] += c.count[o][b], n += c.count[o][b];
+    std::array<double, 256> cost{};
+    for (int b = 0; b < 256; ++b)
+        cost[b] = -std::log2((others[b] + prior * std::exp2(-kCost[b] / 4.0)) / (n + prior));
+    return cost;
 }
 
 // The fast Walsh-Hadamard transform; applied twice it gives 256 times the table back.
@@ -241,17 +258,9 @@ KeyPattern textLikeDelta(const Columns& c, std::string_view bytes)
     // text the model knows little of (another script, numbers, markup).
     for (int round = 0; round < 2; ++round) {
         for (int col = 0; col < 4; ++col) {
-            std::array<double, 256> others{};
-            double n = 0;
-            for (int o = 0; o < 4; ++o)
-                if (o != col)
-                    for (int b = 0; b < 256; ++b)
-                        others[b ^ delta[o]] += c.count[o][b], n += c.count[o][b];
-            constexpr double kPrior = 16;
-            std::array<double, 256> cost{};
+            std::array<double, 256> cost = costInOtherColumns(c, delta, col, 16);
             for (int b = 0; b < 256; ++b)
-                cost[b] = -std::log2((others[b] + kPrior * std::exp2(-model[b])) / (n + kPrior)) +
-                          (kClassOf[b] == Control ? 20 : 0);
+                cost[b] += kClassOf[b] == Control ? 20 : 0;
             delta[col] = cheapestShift(c.count[col], cost);
         }
     }
@@ -326,19 +335,9 @@ double evidenceFor(const Columns& c, const KeyPattern& delta)
     for (int col = 0; col < 4; ++col) {
         if (!delta[col])
             continue;
-        std::array<double, 256> others{};
-        double n = 0;
-        for (int o = 0; o < 4; ++o)
-            if (o != col)
-                for (int b = 0; b < 256; ++b)
-                    others[b ^ delta[o]] += c.count[o][b], n += c.count[o][b];
-        constexpr double kPrior = 4;
-        const auto logq = [&](int b) {
-            return std::log2((others[b] + kPrior * std::exp2(-kCost[b] / 4.0)) / (n + kPrior));
-        };
+        const std::array<double, 256> cost = costInOtherColumns(c, delta, col, 4);
         for (int b = 0; b < 256; ++b)
-            if (c.count[col][b])
-                evidence += c.count[col][b] * (logq(b ^ delta[col]) - logq(b));
+            evidence += c.count[col][b] * (cost[b] - cost[b ^ delta[col]]);
     }
     return evidence;
 }

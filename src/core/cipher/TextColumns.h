@@ -18,7 +18,6 @@ struct TextAssessment {
     bool natural = false;    // mostly letters and digits, some white space, no byte taking over
     double controls = 0;     // control characters (escape, form feed and the like count a quarter)
     double g = 0;            // G statistic of the columns' class counts against their mixture
-    double bitsPerByte = 0;  // cost under the text model
 };
 
 TextAssessment assessText(std::string_view bytes);
