@@ -1,0 +1,339 @@
+// The password check's evaluation: over a corpus of real files of many kinds, for each file a
+// random password and decryption attempts with (a) one of the first four characters changed,
+// (b) Caps Lock (case swapped), (c) "uzo", (d) a wholly different password and (e) the right one.
+// It reports, per MIME type and overall, the share of (a)-(d) the check calls wrong, its false
+// alarms on (e), and how often the key is found again from the encrypted file alone. Not a test:
+// it prints a table.
+//
+// The corpus: files of at least 256 bytes installed on this machine (by default under /usr/share,
+// /usr/include, /usr/lib, /usr/local, /etc and /var/cache/apt/archives), at most --cap per MIME
+// type, drawn at random, plus the files bench/password_corpus.py generates (text in many languages
+// and both encodings, data files, archives, documents, images and audio).
+#include "core/cipher/Key.h"
+#include "core/cipher/PasswordCheck.h"
+#include "core/text/Windows1250.h"
+
+#include <QCoreApplication>
+#include <QMimeDatabase>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef MORVEL_SOURCE_DIR
+#define MORVEL_SOURCE_DIR "."
+#endif
+
+using namespace morvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Settings {
+    std::vector<std::string> roots = {"/usr/share", "/usr/include", "/usr/lib",
+                                      "/usr/local", "/etc",         "/var/cache/apt/archives"};
+    std::string corpus = "/tmp/morvel-password-corpus";
+    bool generate = true;
+    std::size_t cap = 300;
+    unsigned seed = 24;
+    bool verbose = false;
+    std::string only; // one MIME type
+};
+
+constexpr const char* kClassNames[4] = {"(a) one of 4 changed", "(b) case swapped", "(c) \"uzo\"",
+                                        "(d) other password"};
+
+struct Tally {
+    std::string kind;
+    std::size_t files = 0;
+    std::size_t tried[4] = {}, caught[4] = {};
+    std::size_t falseAlarms = 0, fits = 0, recovered = 0;
+
+    void add(const Tally& o)
+    {
+        files += o.files;
+        for (int i = 0; i < 4; ++i)
+            tried[i] += o.tried[i], caught[i] += o.caught[i];
+        falseAlarms += o.falseAlarms, fits += o.fits, recovered += o.recovered;
+    }
+};
+
+// A password as people choose them: mostly small letters and digits, sometimes capitals, Polish
+// letters or punctuation; 3 to 12 characters.
+QString randomPassword(std::mt19937& rng)
+{
+    static const QString lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    static const QString upper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    static const QString digits = QStringLiteral("0123456789");
+    static const QString polish = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    static const QString punctuation = QStringLiteral("!@#$%&*-_.?");
+    const int length = std::uniform_int_distribution<int>(3, 12)(rng);
+    QString password;
+    for (int i = 0; i < length; ++i) {
+        const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+        const QString& set = pick < 55   ? lower
+                             : pick < 70 ? upper
+                             : pick < 88 ? digits
+                             : pick < 95 ? polish
+                                         : punctuation;
+        password += set[std::uniform_int_distribution<int>(0, static_cast<int>(set.size()) - 1)(rng)];
+    }
+    return password;
+}
+
+QString oneChanged(const QString& password, std::mt19937& rng)
+{
+    QString changed = password;
+    const int at =
+        std::uniform_int_distribution<int>(0, static_cast<int>(std::min<qsizetype>(4, password.size())) - 1)(rng);
+    while (changed[at] == password[at])
+        changed[at] = randomPassword(rng)[0];
+    return changed;
+}
+
+QString caseSwapped(const QString& password)
+{
+    QString swapped;
+    for (QChar c : password)
+        swapped += c.isUpper() ? c.toLower() : c.toUpper();
+    return swapped;
+}
+
+// The pattern as text and in hexadecimal, for the list of problems.
+std::string describe(const KeyPattern& p)
+{
+    char bytes[16];
+    std::snprintf(bytes, sizeof bytes, "%02X %02X %02X %02X", p[0], p[1], p[2], p[3]);
+    const KeyPatternText text = formatKeyPattern(p);
+    return text.hex ? std::string(bytes) : "\"" + text.text + "\" (" + bytes + ")";
+}
+
+Settings parse(int argc, char** argv)
+{
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--roots") {
+            s.roots.clear();
+            std::string list = value();
+            for (std::size_t start = 0; start <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', start), list.size());
+                if (comma > start)
+                    s.roots.push_back(list.substr(start, comma - start));
+                start = comma + 1;
+            }
+        } else if (a == "--corpus") {
+            s.corpus = value();
+        } else if (a == "--no-generate") {
+            s.generate = false;
+        } else if (a == "--cap") {
+            s.cap = std::stoul(value());
+        } else if (a == "--seed") {
+            s.seed = static_cast<unsigned>(std::stoul(value()));
+        } else if (a == "--only") {
+            s.only = value();
+        } else if (a == "--verbose") {
+            s.verbose = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: morvel_password_eval [--roots DIR,DIR...] [--corpus DIR] [--no-generate] [--cap N]\n"
+                         "                            [--seed N] [--only MIME-TYPE] [--verbose]\n");
+            std::exit(a == "--help" ? 0 : 2);
+        }
+    }
+    return s;
+}
+
+void generateCorpus(const Settings& s)
+{
+    if (fs::exists(fs::path(s.corpus) / ".complete"))
+        return;
+    const std::string command = "python3 -W ignore '" MORVEL_SOURCE_DIR "/bench/password_corpus.py' '" + s.corpus + "'";
+    std::printf("Generating the corpus's own files: %s\n", command.c_str());
+    std::fflush(stdout);
+    if (std::system(command.c_str()) == 0)
+        std::fclose(std::fopen((fs::path(s.corpus) / ".complete").c_str(), "w"));
+    else
+        std::printf("  (failed: the evaluation goes on with the installed files only)\n");
+}
+
+std::string percent(std::size_t part, std::size_t whole)
+{
+    if (whole == 0)
+        return "-";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+    return buffer;
+}
+
+void printRow(const std::string& kind, const std::string& mime, const Tally& t)
+{
+    std::printf("| %-10s | %-44s | %5zu |", kind.c_str(), mime.c_str(), t.files);
+    for (int c = 0; c < 4; ++c)
+        std::printf(" %6s |", percent(t.caught[c], t.tried[c]).c_str());
+    std::printf(" %5zu | %6s | %6s |\n", t.falseAlarms, percent(t.fits, t.files).c_str(),
+                percent(t.recovered, t.files).c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const Settings settings = parse(argc, argv);
+    if (settings.generate)
+        generateCorpus(settings);
+
+    // The corpus: every regular file of at least 256 bytes whose name promises a kind the check knows.
+    QMimeDatabase db;
+    std::map<std::string, std::vector<std::string>> byMime;
+    std::size_t scanned = 0, unknown = 0;
+    std::vector<std::string> roots = settings.roots;
+    if (fs::exists(settings.corpus))
+        roots.push_back(settings.corpus);
+    for (const std::string& root : roots) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+             it != end; it.increment(ec)) {
+            if (ec)
+                break;
+            const fs::directory_entry& entry = *it;
+            if (!entry.is_regular_file(ec) || entry.is_symlink(ec) || entry.file_size(ec) < 256 || ec)
+                continue;
+            ++scanned;
+            const std::string path = entry.path().string();
+            if (promisedKind(path).empty()) {
+                ++unknown;
+                continue;
+            }
+            const QString name = QString::fromStdString(entry.path().filename().string());
+            byMime[db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toStdString()].push_back(path);
+        }
+    }
+
+    std::mt19937 rng(settings.seed);
+    std::map<std::string, Tally> tallies;
+    std::vector<std::string> problems;
+    double rightSeconds = 0, wrongSeconds = 0, recoverSeconds = 0;
+    std::size_t rightChecks = 0, wrongChecks = 0, sampled = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    for (auto& [mime, files] : byMime) {
+        if (!settings.only.empty() && mime != settings.only)
+            continue;
+        std::shuffle(files.begin(), files.end(), rng);
+        if (files.size() > settings.cap)
+            files.resize(settings.cap);
+        Tally& tally = tallies[mime];
+        for (const std::string& path : files) {
+            std::string head;
+            try {
+                head = readHead(path);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (head.size() < 256)
+                continue;
+            ++sampled;
+            ++tally.files;
+            tally.kind = promisedKind(path);
+            const QString password = randomPassword(rng);
+            const Key right(passwordBytes(password));
+            std::string encrypted = head;
+            right.apply(reinterpret_cast<std::uint8_t*>(encrypted.data()), encrypted.size(), 0);
+
+            const QString wrong[4] = {oneChanged(password, rng), caseSwapped(password), QStringLiteral("uzo"),
+                                      randomPassword(rng)};
+            for (int c = 0; c < 4; ++c) {
+                const Key key(passwordBytes(wrong[c]));
+                if (key.pattern() == right.pattern())
+                    continue; // not wrong at all: the same four effective bytes
+                const auto start = Clock::now();
+                const PasswordJudgement j = checkPassword(path, encrypted, key);
+                wrongSeconds += seconds(start), ++wrongChecks;
+                ++tally.tried[c];
+                if (j.fit == PasswordFit::DoesNotFit)
+                    ++tally.caught[c];
+                else if (settings.verbose)
+                    problems.push_back("miss " + std::string(kClassNames[c]) + ": " + path + "  right " +
+                                       describe(right.pattern()) + ", tried " + describe(key.pattern()));
+            }
+            const auto start = Clock::now();
+            const PasswordJudgement j = checkPassword(path, encrypted, right);
+            rightSeconds += seconds(start), ++rightChecks;
+            if (j.fit == PasswordFit::DoesNotFit) {
+                ++tally.falseAlarms;
+                problems.push_back("FALSE ALARM: " + path + ": " + j.reason);
+            }
+            if (j.fit == PasswordFit::Fits)
+                ++tally.fits;
+
+            const auto recoverStart = Clock::now();
+            const auto found = recoverKeyPattern(path + ".zak", encrypted);
+            recoverSeconds += seconds(recoverStart);
+            if (found && found->pattern == right.pattern())
+                ++tally.recovered;
+            else if (settings.verbose)
+                problems.push_back("not recovered: " + path + "  right " + describe(right.pattern()) + ", found " +
+                                   (found ? describe(found->pattern) : std::string("nothing")));
+        }
+    }
+
+    std::printf("\nCorpus: %zu regular files of at least 256 bytes scanned under", scanned);
+    for (const std::string& root : roots)
+        std::printf(" %s", root.c_str());
+    std::printf(";\n%zu of them of a kind the name does not let the check judge; of the others at most %zu per "
+                "MIME type drawn at random (seed %u): %zu files.\n\n",
+                unknown, settings.cap, settings.seed, sampled);
+
+    std::printf("| kind       | MIME type (by name)                          | files |");
+    for (const char* name : {"(a)", "(b)", "(c)", "(d)"})
+        std::printf(" %6s |", name);
+    std::printf(" false | fits   | found  |\n");
+    std::printf("|------------|----------------------------------------------|------:|-------:|-------:|-------:|"
+                "-------:|------:|-------:|-------:|\n");
+    std::vector<std::pair<std::string, const Tally*>> rows;
+    for (const auto& [mime, tally] : tallies)
+        if (tally.files)
+            rows.emplace_back(mime, &tally);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.second->kind != b.second->kind ? a.second->kind < b.second->kind : a.first < b.first;
+    });
+    Tally total, text, binary;
+    for (const auto& [mime, tally] : rows) {
+        printRow(tally->kind, mime, *tally);
+        total.add(*tally);
+        (tally->kind == "tekst" ? text : binary).add(*tally);
+    }
+    printRow("", "all text kinds", text);
+    printRow("", "all signature kinds", binary);
+    printRow("", "ALL", total);
+    std::printf("\n(a)-(d): share of wrong passwords called wrong, in %%; attempts whose four effective bytes equal "
+                "the right ones are left out\n(tried: (a) %zu, (b) %zu, (c) %zu, (d) %zu). false: right passwords "
+                "called wrong (count). fits: right password judged\n\"fits\" (the rest: cannot judge), %%. found: "
+                "the four key bytes found from the encrypted head alone, %%.\n",
+                total.tried[0], total.tried[1], total.tried[2], total.tried[3]);
+    std::printf("\nTime per check: right password %.1f us, wrong %.1f us; per recovery %.1f us.\n",
+                1e6 * rightSeconds / std::max<std::size_t>(rightChecks, 1),
+                1e6 * wrongSeconds / std::max<std::size_t>(wrongChecks, 1),
+                1e6 * recoverSeconds / std::max<std::size_t>(sampled, 1));
+    for (const std::string& p : problems)
+        std::printf("%s\n", p.c_str());
+    return 0;
+}

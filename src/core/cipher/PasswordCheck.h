@@ -1,0 +1,89 @@
+// Whether a password fits an encrypted file, judged from the file's decrypted beginning against
+// the kind its name promises; and the four key bytes found again from a file's content.
+//
+// A ".zak" file has no header and no check value, so a wrong password cannot be told from the
+// file itself. The name can: "raport.pdf.zak" must decrypt to something that begins like a PDF,
+// "list.txt.zak" to text. Each key byte governs one column of bytes (offset mod 4), so a
+// judgement covers all four columns: signature formats by fixed and structural bytes in every
+// column, text by comparing the columns' statistics with each other and with text.
+//
+// A false alarm blocks a good decryption, so the check says "does not fit" only when the evidence
+// is clear, and says nothing about kinds it cannot judge (an unknown name, a file too short).
+#pragma once
+
+#include "core/cipher/Key.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvel {
+
+// How much of a file's beginning the check reads: one page. Every signature lies in it, a tar
+// header's checksum too, and text gives 1024 bytes per key column, enough to tell a wrong column
+// from a right one (more changed nothing measurable in the evaluation, bench/password_eval). The
+// bytes after it are not looked at; a shorter head is judged on what it has.
+inline constexpr std::size_t kPasswordCheckHead = 4096;
+
+// The key pattern for offsets 0, 1, 2, 3 (mod 4), as Key::pattern() holds it.
+using KeyPattern = std::array<std::uint8_t, 4>;
+
+enum class PasswordFit {
+    Fits,        // the decrypted beginning is what the name promises
+    DoesNotFit,  // it is not: the password is very likely wrong
+    CannotJudge, // unknown kind, too short, or not clear either way: decrypt as usual
+};
+
+struct PasswordJudgement {
+    PasswordFit fit = PasswordFit::CannotJudge;
+    // The kind the name promises, as users call it ("PDF", "PNG", "tekst"); empty when the name
+    // promises nothing the check knows.
+    std::string kind;
+    // DoesNotFit only: why, in Polish, e.g. "po rozszyfrowaniu nie wygląda na PDF".
+    std::string reason;
+};
+
+// Judges the decrypted beginning `plainHead` of the file that will be called `name` (the planned
+// destination: a bare name or a path, without ".zak"; only its last component counts). Reads no
+// file. The head is the file's first kPasswordCheckHead bytes, or the whole file when it is
+// shorter (as readHead gives it): a shorter head is taken for the whole file. Bytes past
+// kPasswordCheckHead are ignored.
+PasswordJudgement judgeDecryptedHead(std::string_view name, std::string_view plainHead);
+
+// The same for the encrypted beginning of a file, decrypted here with `key`.
+PasswordJudgement checkPassword(std::string_view name, std::string_view encryptedHead, const Key& key);
+
+// The kind the name promises as judgeDecryptedHead would name it; empty when it cannot judge the
+// name at all (then every check of it says CannotJudge).
+std::string promisedKind(std::string_view name);
+
+struct RecoveredKey {
+    KeyPattern pattern{};
+    std::string kind; // the kind it was found from ("PNG", "tekst")
+};
+
+// Finds the four effective key bytes of the encrypted file `zakName` (its name with ".zak", in any
+// case; without it the name is taken as it is) from its beginning `encryptedHead` (the first
+// kPasswordCheckHead bytes, or the whole file): from the fixed bytes of a signature format, or, for text, per column,
+// the byte that makes the column most like text. Nothing when the kind is unknown or no key makes
+// the beginning fit it. A found pattern decrypts the beginning to something that fits; it is right
+// for nearly every file of a known kind, but it is a finding, not a proof.
+std::optional<RecoveredKey> recoverKeyPattern(std::string_view zakName, std::string_view encryptedHead);
+
+struct KeyPatternText {
+    std::string text; // UTF-8
+    bool hex = false; // false: the four characters themselves; true: "50 69 65 07"
+};
+
+// The pattern as a password would be typed: its four Windows-1250 characters when every one is
+// printable (space included), otherwise the four bytes in hexadecimal.
+KeyPatternText formatKeyPattern(const KeyPattern& pattern);
+
+// Reads up to `bytes` bytes from the beginning of the regular file `path`, for the functions above.
+// Throws Error like the file layer, and Error for a file that is not a regular file.
+std::string readHead(const std::string& path, std::size_t bytes = kPasswordCheckHead);
+
+} // namespace morvel

@@ -1,0 +1,39 @@
+// Whether a head is text of one kind in all four key columns, and the per-column XOR that makes it
+// most like text. Part of PasswordCheck.
+#pragma once
+
+#include "core/cipher/PasswordCheck.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace morvel::textcheck {
+
+// Fewer bytes than this (16 per column) are not judged as text.
+inline constexpr std::size_t kMinTextBytes = 64;
+
+struct TextAssessment {
+    bool clean = false;      // hardly any control characters in any column
+    bool consistent = false; // the columns hold the same mixture of byte classes
+    bool natural = false;    // mostly letters and digits, some white space, no byte taking over
+    double controls = 0;     // control characters (escape, form feed and the like count a quarter)
+    double g = 0;            // G statistic of the columns' class counts against their mixture
+};
+
+TextAssessment assessText(std::string_view bytes);
+
+// The XOR per column that makes `bytes` most like text: the byte a text model likes best for
+// each column, then refined against the other columns, so that text in any language and encoding
+// has its columns agree.
+KeyPattern mostTextLikeDelta(std::string_view bytes);
+
+enum class TextVerdict {
+    Fits,       // clean, consistent, natural text
+    DoesNotFit, // another XOR in some columns gives such text, clearly better
+    NotText,    // full of control characters, and no XOR makes it text
+    Unclear,    // too short, or clean but not clearly either
+};
+
+TextVerdict judgeText(std::string_view plain);
+
+} // namespace morvel::textcheck

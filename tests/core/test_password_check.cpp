@@ -1,0 +1,282 @@
+#include "core/cipher/Key.h"
+#include "core/cipher/PasswordCheck.h"
+#include "core/text/Error.h"
+#include "support/TestFiles.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+// Small real files of many kinds (tests/core/fixtures/password).
+std::string fixture(const std::string& name)
+{
+    return readFile(std::string(MORVEL_PASSWORD_FIXTURES) + "/" + name);
+}
+
+std::string bytesOf(const QString& password)
+{
+    return passwordBytes(password);
+}
+
+std::string encrypted(std::string plain, const std::string& password)
+{
+    Key(password).apply(reinterpret_cast<std::uint8_t*>(plain.data()), plain.size(), 0);
+    return plain;
+}
+
+std::string patternOf(const std::string& password)
+{
+    const KeyPattern& p = Key(password).pattern();
+    return std::string(p.begin(), p.end());
+}
+
+struct Sample {
+    const char* file;
+    const char* kind;
+};
+
+const Sample kSamples[] = {
+    {"obraz.png", "PNG"},           {"zdjecie.jpg", "JPEG"},  {"animacja.gif", "GIF"},    {"dokument.pdf", "PDF"},
+    {"dokument.odt", "ODT"},        {"archiwum.zip", "ZIP"},  {"notatki.txt.gz", "gzip"}, {"bez-nazwy.gz", "gzip"},
+    {"notatki.txt.bz2", "bzip2"},   {"notatki.txt.xz", "XZ"}, {"kopia.tar", "tar"},       {"baza.sqlite3", "SQLite"},
+    {"nagranie.wav", "WAV"},        {"pomoc.rtf", "RTF"},     {"obiekt.o", "ELF"},        {"polski-utf8.txt", "tekst"},
+    {"polski-cp1250.txt", "tekst"}, {"dane.csv", "tekst"},    {"zrodlo.cpp", "tekst"},
+};
+
+const QString kPasswords[] = {QStringLiteral("Pies"), QStringLiteral("uzo"),           QStringLiteral("żółw"),
+                              QStringLiteral("k"),    QStringLiteral("Tajne hasło 7"), QStringLiteral("1984")};
+
+} // namespace
+
+TEST(PasswordCheck, RightPasswordFitsEveryKind)
+{
+    for (const Sample& s : kSamples) {
+        const std::string plain = fixture(s.file);
+        for (const QString& password : kPasswords) {
+            const std::string pw = bytesOf(password);
+            const PasswordJudgement j = checkPassword(s.file, encrypted(plain, pw), Key(pw));
+            EXPECT_EQ(j.fit, PasswordFit::Fits) << s.file << " with " << password.toStdString();
+            EXPECT_EQ(j.kind, s.kind) << s.file;
+            EXPECT_TRUE(j.reason.empty());
+        }
+    }
+}
+
+TEST(PasswordCheck, AWrongByteInAnyColumnIsCaught)
+{
+    // Each key byte governs one column (offset mod 4); whichever column a wrong byte is in, and
+    // however it differs, the head no longer fits its kind.
+    const std::uint8_t differences[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x5A, 0xFF};
+    for (const Sample& s : kSamples) {
+        const std::string plain = fixture(s.file).substr(0, kPasswordCheckHead);
+        for (int column = 0; column < 4; ++column) {
+            for (std::uint8_t d : differences) {
+                std::string wrong = plain;
+                for (std::size_t i = column; i < wrong.size(); i += 4)
+                    wrong[i] = static_cast<char>(wrong[i] ^ d);
+                const PasswordJudgement j = judgeDecryptedHead(s.file, wrong);
+                EXPECT_EQ(j.fit, PasswordFit::DoesNotFit) << s.file << " column " << column << " xor " << int(d);
+                EXPECT_EQ(j.reason, std::string("po rozszyfrowaniu nie wygląda na ") + s.kind) << s.file;
+            }
+        }
+    }
+}
+
+TEST(PasswordCheck, TypicalSlipsAreCaught)
+{
+    // One of the first four characters mistyped, Caps Lock, the prefilled "uzo" (also typed in
+    // front of the password), another password altogether.
+    const QString rights[] = {QStringLiteral("Pies"), QStringLiteral("kotek12"), QStringLiteral("Zażółć"),
+                              QStringLiteral("abc"), QStringLiteral("M0rv3l!")};
+    for (const Sample& s : kSamples) {
+        const std::string plain = fixture(s.file);
+        for (const QString& right : rights) {
+            QStringList wrongs = {QStringLiteral("uzo"), QStringLiteral("uzo") + right, QStringLiteral("Marzec2024")};
+            QString swapped;
+            for (QChar c : right)
+                swapped += c.isUpper() ? c.toLower() : c.toUpper();
+            wrongs << swapped;
+            for (int at = 0; at < std::min<int>(4, static_cast<int>(right.size())); ++at)
+                for (QChar c : {QChar(u'x'), QChar(u'5'), QChar(u'ę'), QChar(u'#')}) {
+                    QString typo = right;
+                    typo[at] = c;
+                    wrongs << typo;
+                }
+            const std::string enc = encrypted(plain, bytesOf(right));
+            for (const QString& wrong : wrongs) {
+                if (patternOf(bytesOf(wrong)) == patternOf(bytesOf(right)))
+                    continue; // the same four effective bytes: not wrong at all
+                const PasswordJudgement j = checkPassword(s.file, enc, Key(bytesOf(wrong)));
+                EXPECT_EQ(j.fit, PasswordFit::DoesNotFit)
+                    << s.file << ": " << right.toStdString() << " tried as " << wrong.toStdString();
+            }
+        }
+    }
+}
+
+TEST(PasswordCheck, NoJudgementWithoutAKnownKindOrEnoughBytes)
+{
+    const std::string text = fixture("polski-utf8.txt");
+    const std::string png = fixture("obraz.png");
+    const std::string garbage = encrypted(text, "Pies");
+    // A name that promises nothing the check knows.
+    for (const char* name : {"dane.xyz123", "kopia.zak", "bez rozszerzenia", ""}) {
+        const PasswordJudgement j = judgeDecryptedHead(name, garbage);
+        EXPECT_EQ(j.fit, PasswordFit::CannotJudge) << name;
+        EXPECT_TRUE(j.kind.empty()) << name;
+        EXPECT_EQ(promisedKind(name), "") << name;
+    }
+    // Too short: fewer than four bytes of anything, fewer than 64 of text.
+    EXPECT_EQ(judgeDecryptedHead("a.png", png.substr(0, 3)).fit, PasswordFit::CannotJudge);
+    EXPECT_EQ(judgeDecryptedHead("a.png", "").fit, PasswordFit::CannotJudge);
+    EXPECT_EQ(judgeDecryptedHead("a.txt", garbage.substr(0, 63)).fit, PasswordFit::CannotJudge);
+    EXPECT_EQ(judgeDecryptedHead("a.txt", text.substr(0, 63)).fit, PasswordFit::CannotJudge);
+    // A file as short as a part of the signature is judged on that part.
+    EXPECT_EQ(judgeDecryptedHead("a.png", png.substr(0, 6)).fit, PasswordFit::Fits);
+    EXPECT_EQ(judgeDecryptedHead("a.png", "\x89PNX\r\n").fit, PasswordFit::DoesNotFit);
+}
+
+TEST(PasswordCheck, FilesThatAreNotWhatTheirNameSaysAreNotCalledWrong)
+{
+    // Under the right password these are what they are; the check must not blame the password.
+    const std::string text = fixture("polski-utf8.txt");
+    const std::string png = fixture("obraz.png");
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"zdjecie.jpg", png},                  // a PNG named as a JPEG
+        {"dokument.pdf", text},                // an error page saved as a PDF
+        {"obraz.png", fixture("zrodlo.cpp")},  // source code named as an image
+        {"notatki.txt", randomBytes(3000, 5)}, // binary data named as text
+        {"notatki.txt", png},                  // an image named as text
+        {"notatki.txt", std::string("\xFF\xFE", 2) +
+                            [&] { // UTF-16, which is not judged as text
+                                std::string wide;
+                                for (char c : text.substr(0, 1500))
+                                    wide += std::string{c, '\0'};
+                                return wide;
+                            }()},
+        {"tabela.txt",
+         [] { // columns of fixed width
+             std::string t;
+             for (int i = 0; i < 120; ++i)
+                 t += std::to_string(1000 + i * 7) + "   " + std::to_string(20 + i % 9) + ".5  \n";
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        const std::string enc = encrypted(c.content, "Pies");
+        EXPECT_NE(checkPassword(c.name, enc, Key("Pies")).fit, PasswordFit::DoesNotFit) << c.name;
+    }
+}
+
+TEST(PasswordCheck, NamesAreJudgedByTheirLastComponentInAnyCase)
+{
+    const std::string text = fixture("polski-utf8.txt");
+    const std::string pdf = fixture("dokument.pdf");
+    EXPECT_EQ(judgeDecryptedHead("/home/jan/raport.pdf/notatki.txt", text).fit, PasswordFit::Fits);
+    EXPECT_EQ(judgeDecryptedHead("/HOME/JAN/RAPORT.PDF", pdf).fit, PasswordFit::Fits);
+    EXPECT_EQ(checkPassword("RAPORT.PDF", encrypted(pdf, "Pies"), Key("pies")).reason,
+              "po rozszyfrowaniu nie wygląda na PDF");
+    // Names that are not UTF-8 (Windows-1250 bytes) are judged too.
+    EXPECT_EQ(judgeDecryptedHead("\xBF\xF3\xB3w.pdf", pdf).fit, PasswordFit::Fits);
+    const struct {
+        const char* name;
+        const char* kind;
+    } kinds[] = {{"raport.pdf", "PDF"}, {"a.docx", "DOCX"},     {"a.tar.gz", "tar.gz"}, {"notatki.txt", "tekst"},
+                 {"Makefile", "tekst"}, {"skrypt.py", "tekst"}, {"obraz.PNG", "PNG"},   {"czcionka.ttf", "TrueType"}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(promisedKind(k.name), k.kind) << k.name;
+}
+
+TEST(PasswordCheck, AnExtensionOfTwoKindsFitsEither)
+{
+    // ".pm" is a Perl module or a PageMaker document: Perl fits, garbage fits neither.
+    const std::string perl =
+        "package Morvel::Klucz;\n\nuse strict;\nuse warnings;\n\n"
+        "# Zwraca wzorzec czterech bajtów hasła.\nsub wzorzec {\n    my ($haslo) = @_;\n"
+        "    my @znaki = split //, $haslo;\n    return join '', map { $znaki[$_ % @znaki] } 0 .. 3;\n"
+        "}\n\nsub szyfruj {\n    my ($dane, $haslo) = @_;\n    my $k = wzorzec($haslo);\n"
+        "    my $wynik = '';\n    for my $i (0 .. length($dane) - 1) {\n"
+        "        $wynik .= chr(ord(substr($dane, $i, 1)) ^ ord(substr($k, $i % 4, 1)));\n"
+        "    }\n    return $wynik;\n}\n\n1;\n";
+    const std::string enc = encrypted(perl, "Pies");
+    EXPECT_EQ(checkPassword("Klucz.pm", enc, Key("Pies")).fit, PasswordFit::Fits);
+    EXPECT_EQ(checkPassword("Klucz.pm", enc, Key("pIES")).fit, PasswordFit::DoesNotFit);
+    EXPECT_EQ(checkPassword("Klucz.pm", enc, Key("uzo")).fit, PasswordFit::DoesNotFit);
+}
+
+TEST(KeyRecovery, FindsTheKeyFromTheContent)
+{
+    for (const Sample& s : kSamples) {
+        const std::string plain = fixture(s.file);
+        for (const QString& password : kPasswords) {
+            const std::string pw = bytesOf(password);
+            const auto found = recoverKeyPattern(std::string(s.file) + ".zak", encrypted(plain, pw).substr(0, 4096));
+            ASSERT_TRUE(found) << s.file << " with " << password.toStdString();
+            EXPECT_EQ(std::string(found->pattern.begin(), found->pattern.end()), patternOf(pw))
+                << s.file << " with " << password.toStdString();
+            EXPECT_EQ(found->kind, s.kind);
+        }
+    }
+    // The ".zak" ending in any case, or none.
+    const std::string enc = encrypted(fixture("obraz.png"), "Kot!");
+    for (const char* name : {"OBRAZ.PNG.ZAK", "obraz.png.Zak", "obraz.png"}) {
+        const auto found = recoverKeyPattern(name, enc);
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(formatKeyPattern(found->pattern).text, "Kot!");
+    }
+}
+
+TEST(KeyRecovery, SaysSoWhenItCannot)
+{
+    EXPECT_FALSE(recoverKeyPattern("dane.xyz123.zak", encrypted(fixture("polski-utf8.txt"), "Pies")));
+    EXPECT_FALSE(recoverKeyPattern("obraz.png.zak", randomBytes(2000, 3)));
+    EXPECT_FALSE(recoverKeyPattern("notatki.txt.zak", randomBytes(2000, 4)));
+    EXPECT_FALSE(recoverKeyPattern("obraz.png.zak", "\x01\x02\x03"));
+}
+
+TEST(KeyPatternText, PrintableCharactersAsTextOtherwiseHex)
+{
+    const struct {
+        std::string bytes;
+        const char* text;
+        bool hex;
+    } cases[] = {
+        {"Pies", "Pies", false},          {"\xBF\xF3\xB3w", "żółw", false}, // Windows-1250
+        {"a b ", "a b ", false},          {std::string("Pi\0s", 4), "50 69 00 73", true},
+        {"Pie\x07", "50 69 65 07", true}, {"Pie\xA0", "50 69 65 A0", true}, // a no-break space looks like a space
+        {"Pie\x98", "50 69 65 98", true},                                   // a byte Windows-1250 leaves undefined
+    };
+    for (const auto& c : cases) {
+        KeyPattern p;
+        std::copy(c.bytes.begin(), c.bytes.end(), p.begin());
+        const KeyPatternText t = formatKeyPattern(p);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_EQ(t.hex, c.hex) << c.text;
+    }
+}
+
+TEST(PasswordCheck, ReadHeadReadsOnlyTheBeginning)
+{
+    TempDir dir;
+    const std::string big = randomBytes(10000, 9);
+    writeFile(dir / "big", big);
+    writeFile(dir / "small", "abc");
+    EXPECT_EQ(readHead(dir / "big"), big.substr(0, kPasswordCheckHead));
+    EXPECT_EQ(readHead(dir / "big", 10), big.substr(0, 10));
+    EXPECT_EQ(readHead(dir / "small"), "abc");
+    EXPECT_EQ(ioCodeOf([&] { readHead(dir / "missing"); }), 2);
+    // A FIFO would block the open; it is refused before.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_THROW(readHead(dir / "fifo"), Error);
+    EXPECT_THROW(readHead(dir.path()), Error);
+}
