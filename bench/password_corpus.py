@@ -7,7 +7,7 @@ can: text in many languages and both encodings from the installed translations (
 JSON, XML, logs and awkward texts; archives and documents made with the standard library; images
 converted from installed icons by ImageMagick when it is there; audio containers built by hand.
 
-Usage: password_corpus.py FOLDER  (deterministic; tools that are missing are skipped)
+Usage: password_corpus.py FOLDER  (the same files every time; tools that are missing are skipped)
 """
 
 import bz2
@@ -114,9 +114,9 @@ for i in range(6):
                       for _ in range(size() // 16))
     write('numbers-%d.csv' % i, numbers.encode())
     import base64
-    blob = base64.encodebytes(os.urandom(size() * 3 // 4))
+    blob = base64.encodebytes(rnd.randbytes(size() * 3 // 4))
     write('key-%d.txt' % i, blob)
-    data = os.urandom(size() // 4)
+    data = rnd.randbytes(size() // 4)
     dump = ''.join('%08x  %s\n' % (o, ' '.join('%02x' % b for b in data[o:o + 16])) for o in range(0, len(data), 16))
     write('dump-%d.txt' % i, dump.encode())
     log = ''.join('2024-03-%02d %02d:%02d:%02d INFO [worker-%d] %s\n' % (
@@ -288,19 +288,19 @@ for i in range(10):
     data = ogg_page(ident, serial, 0, 2, 0) + ogg_page(comment, serial, 1, 0, 0)
     sequence = 2
     while len(data) < size():
-        data += ogg_page(os.urandom(rnd.randrange(200, 4000)), serial, sequence, 0, sequence * 1024)
+        data += ogg_page(rnd.randbytes(rnd.randrange(200, 4000)), serial, sequence, 0, sequence * 1024)
         sequence += 1
     write('muzyka-%d.ogg' % i, data)
     info = struct.pack('>HH', 4096, 4096) + (14).to_bytes(3, 'big') + (6000).to_bytes(3, 'big')
-    info += ((44100 << 44) | (1 << 41) | (15 << 36) | 1000000).to_bytes(8, 'big') + os.urandom(16)
+    info += ((44100 << 44) | (1 << 41) | (15 << 36) | 1000000).to_bytes(8, 'big') + rnd.randbytes(16)
     flac = b'fLaC' + b'\x00' + (34).to_bytes(3, 'big') + info + b'\x81' + (1024).to_bytes(3, 'big') + bytes(1024)
-    flac += b'\xff\xf8\x69\x08\x00' + os.urandom(size())
+    flac += b'\xff\xf8\x69\x08\x00' + rnd.randbytes(size())
     write('muzyka-%d.flac' % i, flac)
     # MP3: frames of MPEG-1 layer III at 128 kbit/s, with and without an ID3 tag.
     frames = b''
     while len(frames) < size():
         padding = rnd.randrange(2)
-        frames += bytes([0xFF, 0xFB, 0x90 | padding << 1, 0x64]) + os.urandom(417 + padding - 4)
+        frames += bytes([0xFF, 0xFB, 0x90 | padding << 1, 0x64]) + rnd.randbytes(417 + padding - 4)
     tag = b'ID3\x03\x00\x00\x00\x00\x00\x20' + b'TIT2\x00\x00\x00\x16\x00\x00\x00' + 'Piosenka'.encode() + bytes(12)
     write('piosenka-%d.mp3' % i, (tag if i % 2 else b'') + frames)
     track = b'\x00\x90\x3c\x40\x60\x80\x3c\x00' * (size() // 8)

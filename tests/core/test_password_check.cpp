@@ -33,8 +33,8 @@ std::string encrypted(std::string plain, const std::string& password)
 
 std::string patternOf(const std::string& password)
 {
-    const KeyPattern& p = Key(password).pattern();
-    return std::string(p.begin(), p.end());
+    const Key key(password);
+    return std::string(key.pattern().begin(), key.pattern().end());
 }
 
 struct Sample {

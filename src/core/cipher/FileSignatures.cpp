@@ -1213,8 +1213,17 @@ void pnm(HeadProbe& p)
         if (!p.has(pos))
             return;
         p.condition(pos, 1, separated && p.u8(pos) >= '0' && p.u8(pos) <= '9', 4.6);
-        while (p.has(pos) && p.u8(pos) >= '0' && p.u8(pos) <= '9')
+        const std::size_t start = pos;
+        std::uint32_t value = 0;
+        while (p.has(pos) && p.u8(pos) >= '0' && p.u8(pos) <= '9' && value < 1000000) {
+            value = value * 10 + (p.u8(pos) - '0');
             p.condition(pos++, 1, true, 4.6);
+        }
+        if (n == 2) { // the largest sample value: up to 65535, and nearly always 255
+            p.condition(start, 1, value >= 1 && value <= 65535, 0);
+            if (value == 255)
+                p.condition(start, 1, true, 4);
+        }
     }
     if (p.has(pos))
         p.condition(pos, 1, space(p.u8(pos)), 6);

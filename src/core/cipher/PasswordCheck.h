@@ -22,10 +22,12 @@
 
 namespace morvel {
 
-// How much of a file's beginning the check reads: one page. Every signature lies in it, a tar
-// header's checksum too, and text gives 1024 bytes per key column, enough to tell a wrong column
-// from a right one (more changed nothing measurable in the evaluation, bench/password_eval). The
-// bytes after it are not looked at; a shorter head is judged on what it has.
+// How much of a file's beginning the check reads: one page, which costs no more to read than a
+// byte. Every signature lies in it, a tar header's checksum too, the structure checks (zip
+// entries, JPEG segments) see a good way into the file, and text gives 1024 bytes per key column.
+// Measured by the evaluation (bench/password_eval): 1 KiB judged about as well (a few more files
+// in other 8-bit encodings whose first kilobyte is ASCII markup), 16 KiB judged text worse, since
+// the columns of real text drift apart over longer stretches.
 inline constexpr std::size_t kPasswordCheckHead = 4096;
 
 // The key pattern for offsets 0, 1, 2, 3 (mod 4), as Key::pattern() holds it.

@@ -379,6 +379,10 @@ TextVerdict judgeText(std::string_view plain)
     if (plain.size() < kMinTextBytes)
         return TextVerdict::Unclear;
     const Columns columns = countColumns(plain);
+    // A column of zero bytes: binary data, or UTF-16 or UTF-32 text, which is not judged as text.
+    for (int col = 0; col < 4; ++col)
+        if (columns.count[col][0] >= 0.8 * columns.size[col])
+            return TextVerdict::NotText;
     const TextAssessment as = assess(columns);
     const bool textAsItIs = fits(as) && plausibleEncoding(plain);
     // Most text is plainly text: no control characters, columns alike, spaces in every column.
@@ -401,18 +405,16 @@ TextVerdict judgeText(std::string_view plain)
     KeyPattern own = delta;
     for (auto& d : own)
         d ^= common;
-    const auto isText = [&](const KeyPattern& change, bool uniform) {
+    // The text a change gives: clean, natural, in an encoding the check knows (XOR also turns
+    // binary data into a soup of letters, which is none), and with its columns alike; or, where
+    // control characters gave the key away, far more alike than before (data of fixed width has
+    // columns that differ even under the right key).
+    const auto isText = [&](const KeyPattern& change) {
         const TextAssessment bs = assess(shifted(columns, change));
         if (!bs.clean || !bs.natural)
             return false;
-        // Columns alike; or, where control characters gave the key away, far more alike than
-        // before (data of fixed width has columns that differ even under the right key).
         if (!bs.consistent && (as.clean || bs.g > as.g / 4))
             return false;
-        if (!uniform)
-            return true;
-        // A change common to all columns also turns binary data into a soup of letters: such
-        // text must be in one of the encodings the check knows.
         std::string changed(plain);
         for (std::size_t i = 0; i < changed.size(); ++i)
             changed[i] = static_cast<char>(changed[i] ^ change[i % 4]);
@@ -425,13 +427,16 @@ TextVerdict judgeText(std::string_view plain)
             // leaves the columns as alike as they were; what counts is that all control
             // characters go away.
             const TextAssessment bs = assess(shifted(columns, delta));
-            if (bs.controls < 1 && bs.natural)
+            std::string changed(plain);
+            for (char& c : changed)
+                c = static_cast<char>(c ^ 0x20);
+            if (bs.controls < 1 && bs.natural && plausibleEncoding(changed))
                 return TextVerdict::DoesNotFit;
         }
         const bool dirty = as.controls >= 8 && as.controls >= 0.02 * n;
-        return dirty && isText(delta, true) ? TextVerdict::DoesNotFit : unclear();
+        return dirty && isText(delta) ? TextVerdict::DoesNotFit : unclear();
     }
-    if (!isText(delta, false) && !isText(own, false))
+    if (!isText(delta) && !isText(own))
         return unclear();
     // Text that is clean as it is but whose columns disagree (a table of fixed width) is left
     // alone when three or four columns would have to change, unless that makes the columns

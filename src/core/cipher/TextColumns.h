@@ -30,7 +30,7 @@ KeyPattern mostTextLikeDelta(std::string_view bytes);
 enum class TextVerdict {
     Fits,       // clean, consistent, natural text
     DoesNotFit, // another XOR in some columns gives such text, clearly better
-    NotText,    // full of control characters, and no XOR makes it text
+    NotText,    // full of control characters and no XOR makes it text, or text of 16 or 32 bits
     Unclear,    // too short, or clean but not clearly either
 };
 
