@@ -55,7 +55,7 @@ TEST_F(CliPassword, AWrongPasswordRefusesDecryptAndCatWithNothingChanged)
         }
     }
     Outcome o = zak({"decrypt", "--password-stdin", "list.txt.zak", "obraz.png.zak"}, "uzo\n", {"LC_ALL=C"});
-    EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit 2 files; nothing changed:\n"
+    EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; nothing changed:\n"
                      "  “list.txt.zak”: after decryption it does not look like text\n"
                      "  “obraz.png.zak”: after decryption it does not look like PNG\n"
                      "Check the password (only its first four characters count), or decrypt anyway with "
