@@ -54,8 +54,8 @@ TEST_F(DecryptionCheck, AWrongPasswordAsksAndNoChangesNothing)
 
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(dialogs.questions[0], QStringLiteral("Hasło prawdopodobnie nie pasuje do 2 plików:\r\n"
-                                                   "LIST.TXT.ZAK – po rozszyfrowaniu nie wygląda na tekst\r\n"
-                                                   "RAPORT.PDF.ZAK – po rozszyfrowaniu nie wygląda na PDF\r\n"
+                                                   "list.txt.zak – po rozszyfrowaniu nie wygląda na tekst\r\n"
+                                                   "raport.pdf.zak – po rozszyfrowaniu nie wygląda na PDF\r\n"
                                                    "\r\nZłe hasło da nieczytelne pliki, a pliki .zak zostaną "
                                                    "usunięte.\r\nRozszyfrować mimo to?"));
     expectUntouched({"list.txt.zak", "raport.pdf.zak"});
@@ -100,10 +100,10 @@ TEST_F(DecryptionCheck, ManyMisfitsAreCounted)
     click(form->bitRozszyfruj);
     ASSERT_EQ(dialogs.questions.size(), 1);
     const QString& q = dialogs.questions[0];
-    EXPECT_TRUE(q.startsWith(QStringLiteral("Hasło prawdopodobnie nie pasuje do 8 plików:\r\nA.TXT.ZAK – ")));
-    EXPECT_TRUE(q.contains(QStringLiteral("E.TXT.ZAK – po rozszyfrowaniu nie wygląda na tekst\r\ni 3 innych\r\n")))
+    EXPECT_TRUE(q.startsWith(QStringLiteral("Hasło prawdopodobnie nie pasuje do 8 plików:\r\na.txt.zak – ")));
+    EXPECT_TRUE(q.contains(QStringLiteral("e.txt.zak – po rozszyfrowaniu nie wygląda na tekst\r\ni 3 innych\r\n")))
         << q.toStdString();
-    EXPECT_FALSE(q.contains(QStringLiteral("F.TXT.ZAK")));
+    EXPECT_FALSE(q.contains(QStringLiteral("f.txt.zak")));
     EXPECT_EQ(listDir(work.path()).size(), 8u);
 }
 
@@ -122,7 +122,7 @@ TEST_F(DecryptionCheck, AWithdrawnFirstEntryLeavesAPlainFileThatIsRefused)
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], QStringLiteral("Nie można rozszyfrować „%1”: to nie jest plik zaszyfrowany "
                                                 "(nazwa nie kończy się na .zak).\r\nNic nie zostało zmienione.")
-                                     .arg(QStringLiteral("BBB.TXT")));
+                                     .arg(QStringLiteral("bbb.txt")));
     EXPECT_TRUE(dialogs.questions.isEmpty());
     expectUntouched({"a.txt.zak", "bbb.txt"});
     EXPECT_EQ(readFile(work / "bbb.txt"), "plain text, never encrypted");
