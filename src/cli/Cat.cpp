@@ -4,9 +4,9 @@
 #include "cli/Interrupt.h"
 #include "cli/PasswordCheck.h"
 #include "cli/Text.h"
-#include "core/run/Transform.h"
 #include "core/fs/File.h"
 #include "core/fs/FileSystem.h"
+#include "core/run/Transform.h"
 
 #include <cerrno>
 #include <csignal>
@@ -52,17 +52,17 @@ void writeAll(const char* data, std::size_t n)
         if (w < 0 && (errno == EPIPE || errno == EINTR))
             throw Stopped();
         if (w < 0) {
-            throw Refusal(Text::tr("cannot write to standard output: %1")
-                              .arg(QString::fromStdString(errnoText(errno))));
+            throw Refusal(
+                Text::tr("cannot write to standard output: %1").arg(QString::fromStdString(errnoText(errno))));
         }
         data += w;
         n -= static_cast<std::size_t>(w);
     }
 }
 
-// Streams one file's plain bytes to stdout. Throws Error for the file, Refusal for a
-// misfitting password or a failing stdout, Stopped on a signal.
-void catOne(const std::string& name, const Key& key, std::vector<char>& buffer)
+// Streams one file's plain bytes to stdout. Throws Error for the file, PasswordMisfitError for a
+// misfitting password, Refusal for a failing stdout, Stopped on a signal.
+void catOne(const std::string& name, const Key& key, std::vector<char>& buffer, bool checkPassword)
 {
     File file;
     if (name == kStdinName) {
@@ -92,10 +92,10 @@ void catOne(const std::string& name, const Key& key, std::vector<char>& buffer)
             break;
         auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
         key.apply(bytes, n, offset);
-        if (offset == 0) {
+        if (offset == 0 && checkPassword) {
             const QString misfit = passwordMisfit(name, std::string_view(buffer.data(), n));
             if (!misfit.isEmpty())
-                throw Refusal(quotedName(name) + QStringLiteral(": ") + misfit);
+                throw PasswordMisfitError(quotedName(name) + QStringLiteral(": ") + misfit);
         }
         offset += n;
         writeAll(buffer.data(), n);
@@ -105,7 +105,7 @@ void catOne(const std::string& name, const Key& key, std::vector<char>& buffer)
 
 } // namespace
 
-int catFiles(const std::vector<std::string>& names, const Key& key)
+int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPassword)
 {
     for (const std::string& name : names) {
         if (name == kStdinName)
@@ -119,11 +119,14 @@ int catFiles(const std::vector<std::string>& names, const Key& key)
     std::vector<char> buffer(kTransformBlock);
     for (const std::string& name : names) {
         try {
-            catOne(name, key, buffer);
+            catOne(name, key, buffer, checkPassword);
         } catch (const Stopped&) {
             if (interruptSignal() != SIGPIPE) // nobody reads a closed stdout's complaint
                 printMessage(Text::tr("interrupted."));
             return interruptExitCode();
+        } catch (const PasswordMisfitError& e) {
+            printMessage(QString::fromStdString(e.what()));
+            return exitcode::kPasswordMisfit;
         } catch (const Refusal& e) {
             printMessage(QString::fromStdString(e.what()));
             return exitcode::kFileFailed;

@@ -14,7 +14,8 @@ namespace morvel::zak {
 // file must be there and be a regular file before the first byte is written; a link to one
 // is read like any reader reads it, since nothing is written or deleted. A failure stops at
 // that file: what was written before stays written. Returns the exit code; a closed standard
-// output ends it quietly, as it ends a filter.
-int catFiles(const std::vector<std::string>& names, const Key& key);
+// output ends it quietly, as it ends a filter. With `checkPassword`, a file whose decrypted
+// beginning does not fit its name is refused before any byte of it is written (exit code 4).
+int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPassword = true);
 
 } // namespace morvel::zak

@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 #include <QUrl>
@@ -107,8 +108,22 @@ void showBox(QMessageBox::Icon icon, QWidget* parent, QString text)
     box.exec();
 }
 
+bool askBox(QWidget* parent, QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
+    return box.exec() == QMessageBox::Yes;
+}
+
 class QtDialogs final : public Dialogs {
 public:
+    bool askYesNo(QWidget* parent, const QString& text) override { return askBox(parent, text); }
     void message(QWidget* parent, const QString& text) override { showBox(QMessageBox::NoIcon, parent, text); }
     void error(QWidget* parent, const QString& text) override { showBox(QMessageBox::Critical, parent, text); }
     std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override

@@ -24,6 +24,9 @@ public:
     virtual void message(QWidget* parent, const QString& text) = 0;
     // The error box: critical icon, one OK, captioned with the application's title.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // A warning with Yes and No, No the default (Enter, Escape and closing the box answer No);
+    // true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
     // The folder chooser; nothing when cancelled.
     virtual std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) = 0;
     // Open and save dialogs returning a full path; nothing when cancelled.

@@ -1,6 +1,7 @@
 #include "gui/FieldRun.h"
 
 #include "core/cipher/Key.h"
+#include "core/run/PasswordScreen.h"
 #include "core/run/Run.h"
 #include "core/text/Names.h"
 #include "gui/EncryptionField.h"
@@ -39,6 +40,47 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
     end.outcome = FieldRunEnd::Outcome::Failed;
     end.message = QString::fromStdString(withFullStop(result.failure->text) + "\n" + runSummary(result, items));
     return end;
+}
+
+DecryptionCheck checkDecryption(const EncryptionField& field, const QString& password)
+{
+    DecryptionCheck check;
+    const std::vector<RunItem> items = field.plan(Direction::Decrypt);
+    const std::vector<std::size_t> plain = notEncrypted(items);
+    if (!plain.empty()) {
+        // The buttons follow the first entry only: a plain file further down would be scrambled.
+        check.refusal = QStringLiteral("Nie można rozszyfrować %1: to nie jest plik zaszyfrowany (nazwa nie kończy "
+                                       "się na .zak).\r\nNic nie zostało zmienione.")
+                            .arg(QString::fromStdString(quoted(items[plain.front()].source)));
+        return check;
+    }
+    const std::vector<PasswordMisfit> misfits = screenPasswords(items, Key(passwordBytes(password)));
+    if (misfits.empty())
+        return check;
+    std::vector<std::pair<QString, QString>> named;
+    named.reserve(misfits.size());
+    for (const PasswordMisfit& misfit : misfits)
+        named.emplace_back(displayName(field.at(static_cast<int>(misfit.index)).path),
+                           QString::fromStdString(misfit.reason));
+    check.question = misfitQuestion(named);
+    return check;
+}
+
+QString misfitQuestion(const std::vector<std::pair<QString, QString>>& namesAndReasons)
+{
+    // Five named; a sixth is named too rather than counted as "1 innych".
+    constexpr std::size_t kNamed = 5;
+    const std::size_t total = namesAndReasons.size();
+    const std::size_t shown = total <= kNamed + 1 ? total : kNamed;
+    QString text = total == 1 ? QStringLiteral("Hasło prawdopodobnie nie pasuje do pliku:\r\n")
+                              : QStringLiteral("Hasło prawdopodobnie nie pasuje do %1 plików:\r\n").arg(total);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += namesAndReasons[i].first + QStringLiteral(" – ") + namesAndReasons[i].second + QStringLiteral("\r\n");
+    if (shown < total)
+        text += QStringLiteral("i %1 innych\r\n").arg(total - shown);
+    text += QStringLiteral("\r\nZłe hasło da nieczytelne pliki, a pliki .zak zostaną usunięte.\r\n"
+                           "Rozszyfrować mimo to?");
+    return text;
 }
 
 QString completionMessage(Direction direction, std::size_t count, const std::string& directory)

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -31,6 +33,21 @@ struct FieldRunEnd {
 // being tried at all (a password that cannot be used, no memory) is thrown.
 FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction direction, const QString& password,
                      const std::function<void(std::size_t row, const RunItem& files)>& fileStarted);
+
+// What a decryption over the field must settle with the user before it changes anything.
+struct DecryptionCheck {
+    QString refusal;  // set: an entry is no encrypted file; the run must not start
+    QString question; // set: the password seems wrong for some entries; go on only if the user says so
+};
+
+// Looks at every entry of `field` as a decryption with `password` would take it: its name must
+// end in ".zak", and its first block, decrypted, must look like what its new name promises.
+// Reads, changes nothing.
+DecryptionCheck checkDecryption(const EncryptionField& field, const QString& password);
+
+// The question for the entries `names` (as the user sees them) whose decrypted beginning does not
+// fit, each with its reason: a few named, then how many more.
+QString misfitQuestion(const std::vector<std::pair<QString, QString>>& namesAndReasons);
 
 // The message after a run that processed all its `count` entries; `directory` is the file list's.
 QString completionMessage(Direction direction, std::size_t count, const std::string& directory);

@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -55,6 +56,7 @@ TForm1::TForm1(QWidget* parent)
     });
     FileLb->viewport()->installEventFilter(this);
     ListBox->viewport()->installEventFilter(this);
+    Edit1->installEventFilter(this);
     // Files dropped from a file manager join the field.
     new FileDrop(ListBox, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
     FormCreate(this);
@@ -80,7 +82,7 @@ void TForm1::completeForm()
 
     field_ = new EncryptionField(this);
     ListBox->setModel(field_);
-    Edit1->setText(settings::defaultPassword());
+    fillDefaultPassword();
 
     // The file list can be closed completely, the encryption field keeps its 30 pixels.
     Splitter1->setCollapsible(0, true);
@@ -131,6 +133,8 @@ void TForm1::connectHandlers()
     on(bitRozszyfruj, &QPushButton::clicked, &TForm1::bitRozszyfrujClick);
     // A radio button's handler runs when it becomes selected, not on a click on the
     // button that is already selected.
+    // Once the user has changed the password, a click places the caret as in any text box.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { passwordUntouched_ = false; });
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             guarded(this, [&] { mnuVisiblePasswordClick(RadioButton1); });
@@ -155,6 +159,17 @@ void TForm1::setLabelPath(QLabel* label, const std::string& path)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Edit1 && event->type() == QEvent::FocusIn && passwordUntouched_) {
+        // A mouse click would place the caret after focusing; the selection comes after it, so
+        // the prefilled password is replaced by typing however the box was entered.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (passwordUntouched_ && Edit1->hasFocus())
+                    Edit1->selectAll();
+            },
+            Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == FileLb->viewport()) {
             guarded(this, [&] { FileLbDblClick(FileLb); });
@@ -220,8 +235,33 @@ void TForm1::bitRozszyfrujClick(QObject* /*Sender*/)
     if (Edit1->text().isEmpty() || field_->empty())
         return;
     passwordBytes(Edit1->text());
+    if (!decryptionAgreed())
+        return; // as if the button had not been pressed
     selectFieldRow(0);
     DecryptList();
+}
+
+bool TForm1::decryptionAgreed()
+{
+    DecryptionCheck check;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        check = checkDecryption(*field_, Edit1->text());
+    }
+    if (!check.refusal.isEmpty()) {
+        dialogs().error(this, check.refusal);
+        return false;
+    }
+    return check.question.isEmpty() || dialogs().askYesNo(this, check.question);
+}
+
+void TForm1::fillDefaultPassword()
+{
+    Edit1->clear();
+    Edit1->setText(settings::defaultPassword());
+    Edit1->selectAll();
+    passwordUntouched_ = true;
 }
 
 void TForm1::EncryptList()
@@ -247,8 +287,7 @@ void TForm1::runList(Direction direction)
         QApplication::restoreOverrideCursor();
         bitSzyfruj->setEnabled(false);
         bitRozszyfruj->setEnabled(false);
-        Edit1->clear();
-        Edit1->setText(settings::defaultPassword());
+        fillDefaultPassword();
     };
     FieldRunEnd end;
     try {

@@ -78,6 +78,10 @@ private:
     void EncryptList();
     void DecryptList();
     void runList(morvel::Direction direction);
+    // Asks what a decryption must settle first: false when it must not start.
+    bool decryptionAgreed();
+    // Puts DefaultPassword in the password box, all of it selected, so typing replaces it.
+    void fillDefaultPassword();
     void selectFieldRow(int row);
     void UpdateCipherButtons();
     void refreshFromLabel1();
@@ -89,6 +93,8 @@ private:
     void showRefusalsLater(const morvel::IncomingFiles& files);
 
     morvel::EncryptionField* field_;
+    // The password box holds DefaultPassword as the program put it there: focus selects all of it.
+    bool passwordUntouched_ = false;
 };
 
 extern TForm1* Form1;

@@ -108,7 +108,12 @@ TEST_F(ChosenFiles, DecryptionDropsFourCharactersNeverFourBytes)
     doubleClickFileItem("zażółć");
     form->bitRozszyfruj->setEnabled(true);
     click(form->bitRozszyfruj);
-    EXPECT_EQ(readFile(work / "ZA"), xored("3", "uzo"));
+    // A name without ".zak" is no encrypted file: refused whole, before any character is dropped.
+    ASSERT_EQ(dialogs.errors.size(), 2);
+    EXPECT_TRUE(dialogs.errors[1].contains(QStringLiteral("zażółć”: to nie jest plik zaszyfrowany")))
+        << dialogs.errors[1].toStdString();
+    EXPECT_EQ(readFile(work / "zażółć"), "3");
+    EXPECT_FALSE(exists(work / "ZA"));
 }
 
 TEST_F(ChosenFiles, FilesThatAreNotRegularAreRefusedWithoutBlocking)

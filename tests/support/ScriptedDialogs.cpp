@@ -40,6 +40,16 @@ void ScriptedDialogs::error(QWidget*, const QString& text)
     errors << text;
 }
 
+bool ScriptedDialogs::askYesNo(QWidget*, const QString& text)
+{
+    questions << text;
+    if (answers.empty())
+        return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+}
+
 std::optional<QString> ScriptedDialogs::chooseDirectory(QWidget*, const QString&, const QString& preselect)
 {
     preselected << preselect;

@@ -20,6 +20,9 @@ public:
     std::deque<std::optional<QString>> directories;
     std::deque<std::optional<QString>> openNames;
     std::deque<std::optional<QString>> saveNames;
+    // The answers to the next Yes/No questions; none left answers No.
+    std::deque<bool> answers;
+    QStringList questions;
     // What each dialog was shown with.
     QStringList messages;
     QStringList errors;
@@ -32,6 +35,7 @@ public:
 
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override;
     std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) override;
     std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) override;

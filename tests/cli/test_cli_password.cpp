@@ -1,0 +1,119 @@
+// morvel-zak and a password that does not fit: decrypt and cat refuse before anything changes,
+// --no-check goes on, recover-password finds the four characters that count.
+#include "CliFixture.h"
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+const std::string kLetter = "Szanowni Państwo,\nw załączeniu przesyłam sprawozdanie za trzeci kwartał. "
+                            "Proszę o uwagi do piątku, a w razie pytań o telefon.\nZ wyrazami szacunku\n"
+                            "Anna Kowalska\n";
+
+std::string fixture(const std::string& name)
+{
+    return readFile(std::string(MORVEL_PASSWORD_FIXTURES) + "/" + name);
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class CliPassword : public CliTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dir / "list.txt.zak", xored(kLetter, "Pies"));
+        writeFile(dir / "obraz.png.zak", xored(fixture("obraz.png"), "Pies"));
+        writeFile(dir / "dane.xyzzy.zak", xored(randomBytes(3000), "Pies")); // a kind nobody judges
+    }
+};
+
+} // namespace
+
+TEST_F(CliPassword, AWrongPasswordRefusesDecryptAndCatWithNothingChanged)
+{
+    const auto before = snapshot(dir.path());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"decrypt", {"decrypt", "--password-stdin", "dane.xyzzy.zak", "list.txt.zak", "obraz.png.zak"}},
+        {"decrypt, forced and kept", {"decrypt", "-fk", "--password-stdin", "obraz.png.zak"}},
+        {"cat", {"cat", "--password-stdin", "dane.xyzzy.zak", "list.txt.zak"}},
+    };
+    for (const char* wrong : {"PIES\n", "uzo\n", "Pi3s\n"}) {
+        for (const Case& c : cases) {
+            const Outcome o = zak(c.args, wrong, {"LC_ALL=C"});
+            EXPECT_EQ(o.code, 4) << c.what << ", " << wrong << o.err;
+            EXPECT_EQ(o.out, "") << c.what << ": nothing written, not even the file that fits";
+            EXPECT_EQ(snapshot(dir.path()), before) << c.what;
+            EXPECT_FALSE(contains(o.err, "dane.xyzzy")) << c.what << ": " << o.err;
+        }
+    }
+    Outcome o = zak({"decrypt", "--password-stdin", "list.txt.zak", "obraz.png.zak"}, "uzo\n", {"LC_ALL=C"});
+    EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; nothing changed:\n"
+                     "  “list.txt.zak”: after decryption it does not look like text\n"
+                     "  “obraz.png.zak”: after decryption it does not look like PNG\n"
+                     "Check the password (only its first four characters count), or decrypt anyway with "
+                     "--no-check.\n");
+    o = zak({"decrypt", "--password-stdin", "obraz.png.zak"}, "uzo\n");
+    EXPECT_TRUE(contains(o.err, "„obraz.png.zak”: po rozszyfrowaniu nie wygląda na PNG")) << o.err;
+}
+
+TEST_F(CliPassword, TheRightPasswordAndNoCheckDecrypt)
+{
+    Outcome o = zak({"cat", "--password-stdin", "list.txt.zak"}, "Pies\n");
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, kLetter);
+    o = zak({"cat", "--no-check", "--password-stdin", "list.txt.zak"}, "uzo\n");
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, xored(xored(kLetter, "Pies"), "uzo"));
+
+    o = zak({"decrypt", "-q", "--no-check", "--password-stdin", "list.txt.zak"}, "uzo\n");
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(readFile(dir / "list.txt"), xored(xored(kLetter, "Pies"), "uzo"));
+    o = zak({"decrypt", "-q", "--password-stdin", "obraz.png.zak", "dane.xyzzy.zak"}, "Pies\n");
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(readFile(dir / "obraz.png"), fixture("obraz.png"));
+
+    o = zak({"encrypt", "--no-check", "--password-stdin", "list.txt"}, "Pies\n");
+    EXPECT_EQ(o.code, 2) << "--no-check is for decrypt and cat only";
+}
+
+TEST_F(CliPassword, RecoverPasswordFindsTheFourCharactersThatCount)
+{
+    struct Case {
+        const char* file;
+        std::string out;
+    };
+    const Case cases[] = {{"list.txt.zak", "Pies\n"}, {"obraz.png.zak", "Pies\n"}};
+    for (const Case& c : cases) {
+        const Outcome o = zak({"recover-password", c.file});
+        EXPECT_EQ(o.code, 0) << c.file << ": " << o.err;
+        EXPECT_EQ(o.out, c.out) << c.file;
+    }
+    // Polish characters come out as the user types them; the first four are all there is.
+    writeFile(dir / "żółw.txt.zak", xored(kLetter, kPolishBytes));
+    Outcome o = zak({"recover-password", "żółw.txt.zak"});
+    EXPECT_EQ(o.out, kPolishUtf8 + "\n") << o.err;
+    // What it prints is a password that decrypts the file.
+    o = zak({"cat", "--password-file", passwordFile(o.out), "żółw.txt.zak"});
+    EXPECT_EQ(o.out, kLetter);
+    // Key bytes that are not characters one can type: hexadecimal.
+    writeFile(dir / "raw.png.zak", xored(fixture("obraz.png"), std::string("\x01\x02\x03\x04", 4)));
+    o = zak({"recover-password", "-q", "raw.png.zak"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "01 02 03 04\n");
+    EXPECT_EQ(o.err, "");
+
+    o = zak({"recover-password", "dane.xyzzy.zak"});
+    EXPECT_EQ(o.code, 5);
+    EXPECT_EQ(o.out, "");
+    EXPECT_TRUE(contains(o.err, "„dane.xyzzy.zak”")) << o.err;
+    EXPECT_EQ(zak({"recover-password", "list.txt.zak", "obraz.png.zak"}).code, 2);
+    EXPECT_EQ(zak({"recover-password", "brak.txt.zak"}).code, 1);
+}

@@ -1,0 +1,69 @@
+#include "core/cipher/Key.h"
+#include "core/run/PasswordScreen.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+std::string fixture(const std::string& name)
+{
+    return readFile(std::string(MORVEL_PASSWORD_FIXTURES) + "/" + name);
+}
+
+// A planned decryption of `plain` encrypted with `password`, in `dir`.
+RunItem encryptedItem(const TempDir& dir, const std::string& name, const std::string& plain,
+                      const std::string& password)
+{
+    writeFile(dir / (name + ".zak"), xored(plain, password));
+    return {dir / (name + ".zak"), dir / name, {}};
+}
+
+TEST(PasswordScreen, NamesTheMisfitsOnlyAndChangesNothing)
+{
+    TempDir dir;
+    const std::vector<RunItem> items = {
+        encryptedItem(dir, "dokument.pdf", fixture("dokument.pdf"), "Pies"),
+        encryptedItem(dir, "obraz.png", fixture("obraz.png"), "Kot1"), // another password
+        encryptedItem(dir, "notatki.txt", fixture("polski-utf8.txt"), "Pies"),
+        encryptedItem(dir, "dane.xyzzy", randomBytes(5000), "Kot1"), // a kind nobody can judge
+    };
+    const std::vector<std::string> before = listDir(dir.path());
+    const std::vector<PasswordMisfit> misfits = screenPasswords(items, Key("Pies"));
+    ASSERT_EQ(misfits.size(), 1u);
+    EXPECT_EQ(misfits[0].index, 1u);
+    EXPECT_EQ(misfits[0].source, items[1].source);
+    EXPECT_EQ(misfits[0].kind, "PNG");
+    EXPECT_EQ(misfits[0].reason, "po rozszyfrowaniu nie wygląda na PNG");
+    EXPECT_EQ(listDir(dir.path()), before);
+    EXPECT_EQ(readFile(items[0].source), xored(fixture("dokument.pdf"), "Pies"));
+
+    // The slips a user makes: Caps Lock, the prefilled password, one character off.
+    for (const char* wrong : {"pIES", "uzo", "Pids"})
+        EXPECT_EQ(screenPasswords(items, Key(wrong)).size(), 3u) << wrong;
+}
+
+TEST(PasswordScreen, PassesOverWhatThePlanReports)
+{
+    TempDir dir;
+    std::vector<RunItem> items = {
+        {dir / "brak.pdf.zak", dir / "brak.pdf", {}}, // missing: the plan refuses it
+        encryptedItem(dir, "dokument.pdf", fixture("dokument.pdf"), "Pies"),
+    };
+    items[1].refusal = "refused";
+    EXPECT_TRUE(screenPasswords(items, Key("zły")).empty());
+}
+
+TEST(PasswordScreen, NotEncryptedByNameInAnyCase)
+{
+    const std::vector<RunItem> items = {
+        {"/d/A.TXT.ZAK", "/d/A.TXT", {}}, {"/d/bbb.txt", "/d/b", {}}, {"/d/c.Zak", "/d/c", {}},
+        {"/d.zak/plik", "/d.zak/", {}},   {"x.zakx", "x.", {}},       {"y.zak", "y", {}},
+    };
+    EXPECT_EQ(notEncrypted(items), (std::vector<std::size_t>{1, 3, 4}));
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// A user's slip before a decryption: a password that does not fit, a plain file in a decryption,
+// the prefilled password. Nothing is changed unless the user says so.
+#include "support/WindowFixture.h"
+
+#include "core/cipher/Key.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+const std::string kLetter = "Szanowni Państwo,\nw załączeniu przesyłam sprawozdanie za trzeci kwartał. "
+                            "Proszę o uwagi do piątku, a w razie pytań o telefon.\nZ wyrazami szacunku\n"
+                            "Anna Kowalska\n";
+
+std::string pdfHead()
+{
+    return "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
+           "<< /Type /Pages /Kids [] /Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+}
+
+class DecryptionCheck : public WindowTest {
+protected:
+    // `name`.zak holding `plain` encrypted with `password` (as bytes).
+    void encryptedFile(const std::string& name, const std::string& plain, const std::string& password)
+    {
+        writeFile(work / (name + ".zak"), xored(plain, password));
+    }
+    void expectUntouched(const std::vector<std::string>& files)
+    {
+        EXPECT_EQ(listDir(work.path()), files);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(DecryptionCheck, AWrongPasswordAsksAndNoChangesNothing)
+{
+    encryptedFile("list.txt", kLetter, "Pies");
+    encryptedFile("raport.pdf", pdfHead(), "Pies");
+    createWindow();
+    click(form->BitDodaj);
+    ASSERT_TRUE(form->bitRozszyfruj->isEnabled());
+    typePassword(QStringLiteral("PIES")); // Caps Lock
+    form->ListBox->setCurrentIndex({});
+    dialogs.answers = {false};
+    click(form->bitRozszyfruj);
+
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], QStringLiteral("Hasło prawdopodobnie nie pasuje do 2 plików:\r\n"
+                                                   "list.txt.zak – po rozszyfrowaniu nie wygląda na tekst\r\n"
+                                                   "raport.pdf.zak – po rozszyfrowaniu nie wygląda na PDF\r\n"
+                                                   "\r\nZłe hasło da nieczytelne pliki, a pliki .zak zostaną "
+                                                   "usunięte.\r\nRozszyfrować mimo to?"));
+    expectUntouched({"list.txt.zak", "raport.pdf.zak"});
+    EXPECT_EQ(readFile(work / "list.txt.zak"), xored(kLetter, "Pies"));
+    // As if the button had not been pressed: the password to correct, the buttons, the field.
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("PIES"));
+    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+    EXPECT_EQ(fieldCount(), 2);
+    EXPECT_FALSE(form->ListBox->currentIndex().isValid());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    // Corrected, it decrypts without a question.
+    typePassword(QStringLiteral("Pies"));
+    click(form->bitRozszyfruj);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"LIST.TXT", "RAPORT.PDF"}));
+    EXPECT_EQ(readFile(work / "LIST.TXT"), kLetter);
+}
+
+TEST_F(DecryptionCheck, YesDecryptsAsBefore)
+{
+    encryptedFile("list.txt", kLetter, "Pies");
+    createWindow();
+    click(form->BitDodaj);
+    // The prefilled password, untouched.
+    dialogs.answers = {true};
+    click(form->bitRozszyfruj);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Zakończono rozkodowywanie  1")));
+    EXPECT_EQ(listDir(work.path()), std::vector<std::string>{"LIST.TXT"});
+    EXPECT_EQ(readFile(work / "LIST.TXT"), xored(xored(kLetter, "Pies"), "uzo"));
+}
+
+TEST_F(DecryptionCheck, ManyMisfitsAreCounted)
+{
+    for (char c = 'a'; c <= 'h'; ++c)
+        encryptedFile(std::string(1, c) + ".txt", kLetter, "Pies");
+    createWindow();
+    click(form->BitDodaj);
+    click(form->bitRozszyfruj);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    const QString& q = dialogs.questions[0];
+    EXPECT_TRUE(q.startsWith(QStringLiteral("Hasło prawdopodobnie nie pasuje do 8 plików:\r\na.txt.zak – ")));
+    EXPECT_TRUE(q.contains(QStringLiteral("e.txt.zak – po rozszyfrowaniu nie wygląda na tekst\r\ni 3 innych\r\n")))
+        << q.toStdString();
+    EXPECT_FALSE(q.contains(QStringLiteral("f.txt.zak")));
+    EXPECT_EQ(listDir(work.path()).size(), 8u);
+}
+
+TEST_F(DecryptionCheck, AWithdrawnFirstEntryLeavesAPlainFileThatIsRefused)
+{
+    encryptedFile("a.txt", kLetter, "uzo");
+    writeFile(work / "bbb.txt", "plain text, never encrypted");
+    createWindow();
+    click(form->BitDodaj);
+    ASSERT_EQ(fieldTexts(), (QStringList{QStringLiteral("A.TXT.ZAK"), QStringLiteral("BBB.TXT")}));
+    selectFieldRow(0);
+    click(form->BitWycofaj);
+    ASSERT_TRUE(form->bitRozszyfruj->isEnabled()) << "withdraw keeps the buttons";
+    click(form->bitRozszyfruj);
+
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0], QStringLiteral("Nie można rozszyfrować „%1”: to nie jest plik zaszyfrowany "
+                                                "(nazwa nie kończy się na .zak).\r\nNic nie zostało zmienione.")
+                                     .arg(QStringLiteral("bbb.txt")));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    expectUntouched({"a.txt.zak", "bbb.txt"});
+    EXPECT_EQ(readFile(work / "bbb.txt"), "plain text, never encrypted");
+    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+    EXPECT_EQ(fieldCount(), 1);
+}
+
+TEST_F(DecryptionCheck, ThePrefilledPasswordIsReplacedByTyping)
+{
+    writeFile(work / "f.txt", kLetter);
+    createWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo")) << "at start";
+    click(form->BitDodaj);
+    typePassword(QStringLiteral("Pies"));
+    click(form->bitSzyfruj);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
+    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo")) << "after a run";
+
+    // A mouse click into the untouched default selects it all; typing replaces it.
+    form->bitRozszyfruj->setFocus();
+    QTest::mouseClick(form->Edit1, Qt::LeftButton, Qt::NoModifier, QPoint(4, form->Edit1->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form->Edit1);
+    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo"));
+    QTest::keyClicks(form->Edit1, QStringLiteral("Pies"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Pies"));
+
+    // Once edited, a click only places the caret.
+    form->bitRozszyfruj->setFocus();
+    QTest::mouseClick(form->Edit1, Qt::LeftButton, Qt::NoModifier, QPoint(4, form->Edit1->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+    EXPECT_TRUE(form->Edit1->selectedText().isEmpty());
+
+    click(form->BitDodaj);
+    click(form->bitRozszyfruj);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(readFile(work / "F.TXT"), kLetter);
+    EXPECT_EQ(form->Edit1->accessibleDescription(), QStringLiteral("Liczą się tylko pierwsze cztery znaki hasła"));
+}
