@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
@@ -226,8 +227,33 @@ void syncFileSystem(const File& folder)
 {
     if (const int injected = faults::flushFault(folder.name()))
         throwErrno(injected);
+    faults::countedFileSystemSync();
     if (::syncfs(folder.handle()) != 0)
         throwErrno(errno);
+}
+
+bool syncfsReachesFiles(const File& folder)
+{
+    long type = 0;
+    if (!faults::fileSystemTypeFault(folder.name(), type)) {
+        struct statfs fs;
+        if (::fstatfs(folder.handle(), &fs) != 0)
+            return false;
+        type = static_cast<long>(fs.f_type);
+    }
+    // Local file systems whose syncfs writes every dirty file of theirs to the disk and flushes
+    // its cache. Not FUSE (the daemon never hears of a syncfs), nor NFS, CIFS and the like, nor
+    // FAT (no cache flush without an fsync), nor what is unknown.
+    switch (static_cast<unsigned long>(type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs: nothing to write back
+    case 0xF2F52010: // f2fs
+        return true;
+    default:
+        return false;
+    }
 }
 
 void syncDirectory(const std::string& dir)
