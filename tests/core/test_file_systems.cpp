@@ -246,3 +246,95 @@ TEST_F(FileSystems, DeletedSourcesAreMadeDurableBeforeTheyAreToldGone)
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "c.zak", "sub"}));
     EXPECT_EQ(listDir(dir / "sub"), std::vector<std::string>{"b.zak"});
 }
+
+namespace {
+
+// A FAT image mounted through the loop device for the test's life.
+class FatMount {
+public:
+    explicit FatMount(const std::string& dir)
+        : image_(dir + "/fat.img")
+        , point_(dir + "/fat")
+    {
+        const std::string command = "truncate -s 16M '" + image_ + "' && mkfs.vfat '" + image_ +
+                                    "' >/dev/null 2>&1 && mkdir '" + point_ + "' && mount -o loop '" + image_ + "' '" +
+                                    point_ + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~FatMount()
+    {
+        if (mounted_)
+            ::umount2(point_.c_str(), MNT_DETACH);
+    }
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return point_; }
+
+private:
+    std::string image_;
+    std::string point_;
+    bool mounted_ = false;
+};
+
+// Creates a file when the run starts an item, as another program might.
+struct CreateAt : RunObserver {
+    std::string path;
+    std::size_t at = 0;
+    void fileStarted(std::size_t i) override
+    {
+        if (i == at)
+            writeFile(path, "another program's");
+    }
+};
+
+} // namespace
+
+TEST_F(FileSystems, WithoutNoReplaceRenamesOrLinksNothingThatAppearedIsReplaced)
+{
+    // As on FAT: renameat2 cannot refuse to replace and there are no hard links. The run
+    // still works, and a destination that appears while the batch waits is left alone.
+    faults::withoutNoReplace(dir.path());
+    writeFile(dir / "a", "plain a");
+    writeFile(dir / "b", "plain b");
+    RunResult r =
+        runTransforms(planRun(encryptAll(dir.path(), {"a", "b"}), PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
+    EXPECT_FALSE(r.failure) << errorText(r.failure);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak"}));
+    EXPECT_EQ(readFile(dir / "a.zak"), xored("plain a", "pw"));
+
+    writeFile(dir / "c", "plain c");
+    CreateAt other;
+    other.path = dir / "c.zak";
+    other.at = 0;
+    r = runTransforms(planRun(encryptAll(dir.path(), {"c"}), PlanOptions{}), Key("pw"), {}, &other, RunTuning{});
+    EXPECT_NE(errorText(r.failure).find("pojawił się"), std::string::npos) << errorText(r.failure);
+    EXPECT_EQ(readFile(dir / "c.zak"), "another program's");
+    EXPECT_EQ(readFile(dir / "c"), "plain c");
+}
+
+TEST_F(FileSystems, OnFatARoundTripWorksAndNamesDifferingInCaseAreOneFile)
+{
+    const FatMount fat(dir.path());
+    if (!fat.mounted())
+        GTEST_SKIP() << "cannot mount a vfat loop image here (no vfat in the kernel, or no loop device)";
+    const std::string plain = randomBytes(100000, 7);
+    writeFile(fat.path() + "/a.txt", plain);
+    RunResult r =
+        runTransforms(planRun(encryptAll(fat.path(), {"a.txt"}), PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
+    EXPECT_FALSE(r.failure) << errorText(r.failure);
+    const std::vector<RunItem> back = {{fat.path() + "/a.txt.zak", fat.path() + "/a.txt", {}}};
+    r = runTransforms(planRun(back, PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
+    EXPECT_FALSE(r.failure) << errorText(r.failure);
+    EXPECT_TRUE(readFile(fat.path() + "/a.txt") == plain);
+    EXPECT_EQ(listDir(fat.path()), std::vector<std::string>{"a.txt"});
+
+    // A.TXT.zak is a.txt.zak's name here: an existing destination, never lost.
+    writeFile(fat.path() + "/A.TXT.zak", "older");
+    PlanOptions noReplace;
+    noReplace.replaceExisting = false;
+    const RunPlan refused = planRun(encryptAll(fat.path(), {"a.txt"}), noReplace);
+    ASSERT_TRUE(refused.refused());
+    EXPECT_EQ(refused.refusal->code, ErrorCode::AlreadyExists);
+    EXPECT_EQ(readFile(fat.path() + "/A.TXT.zak"), "older");
+}

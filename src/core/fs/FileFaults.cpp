@@ -16,6 +16,7 @@ int gRemoveErr = 0;
 std::string gFlushFault;
 int gFlushErr = 0;
 int gFlushSkip = 0;
+std::string gNoReplace;
 std::string gTypeFault;
 long gType = 0;
 std::atomic<std::size_t> gFileSyncs{0};
@@ -65,6 +66,19 @@ void clear()
     gRemoveFault.clear();
     gFlushFault.clear();
     gTypeFault.clear();
+    gNoReplace.clear();
+}
+
+void withoutNoReplace(const std::string& part)
+{
+    const std::lock_guard lock(gMutex);
+    gNoReplace = part;
+}
+
+bool noReplaceFault(const std::string& path)
+{
+    const std::lock_guard lock(gMutex);
+    return !gNoReplace.empty() && path.find(gNoReplace) != std::string::npos;
 }
 
 int clipWrite(std::size_t& chunk) noexcept

@@ -20,6 +20,8 @@ void failFlushOf(const std::string& part, int err, int skip = 0);
 // A folder whose path contains `part` reports the file-system type `type` (statfs's f_type),
 // so tests can show how a run treats file systems the machine does not have.
 void fileSystemTypeOf(const std::string& part, long type);
+// Renames to a path containing `part` act as on FAT: no RENAME_NOREPLACE, no hard links.
+void withoutNoReplace(const std::string& part);
 // How many fdatasync and syncfs calls the file layer has made since the last clear().
 struct FlushCounts {
     std::size_t fileSyncs = 0;
@@ -44,6 +46,8 @@ int flushFault(const std::string& path);
 // Counts an fdatasync or a syncfs. Safe from any thread.
 void countedFileSync() noexcept;
 void countedFileSystemSync() noexcept;
+// True when renames to `path` are to act as on FAT.
+bool noReplaceFault(const std::string& path);
 // The file-system type set for `path` by fileSystemTypeOf, if any.
 bool fileSystemTypeFault(const std::string& path, long& type);
 

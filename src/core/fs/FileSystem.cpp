@@ -200,18 +200,36 @@ void moveFile(const std::string& from, const std::string& to)
 
 int renameNoReplace(const std::string& from, const std::string& to) noexcept
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    const bool faked = faults::noReplaceFault(to);
+    if (!faked && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (!faked && errno != EINVAL && errno != ENOSYS)
         return errno;
     // The file system cannot rename without replacing: a hard link can't replace either.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    if (::unlink(from.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(to.c_str());
-        return err;
+    if (faked)
+        errno = EPERM;
+    if (!faked && ::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(to.c_str());
+            return err;
+        }
+        return 0;
     }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS &&
+        errno != EMLINK)
+        return errno;
+    // Neither (FAT, exFAT): a plain rename after a check that the name is free. Another run
+    // cannot take the name meanwhile, since runs lock their files and the temporary is this
+    // run's; another program creating the name in the moment between the check and the rename
+    // is the one case left, a window of a few system calls.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return errno;
     return 0;
 }
 
