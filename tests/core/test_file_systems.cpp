@@ -10,8 +10,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace morvel;
@@ -337,4 +340,31 @@ TEST_F(FileSystems, OnFatARoundTripWorksAndNamesDifferingInCaseAreOneFile)
     ASSERT_TRUE(refused.refused());
     EXPECT_EQ(refused.refusal->code, ErrorCode::AlreadyExists);
     EXPECT_EQ(readFile(fat.path() + "/A.TXT.zak"), "older");
+}
+
+TEST_F(FileSystems, ASparseFileComesBackSparse)
+{
+    // 16 MiB with 4 KiB of data in the middle; its .zak is whole (a hole XOR the key is the
+    // key), and decrypting it writes the zero blocks back as holes, ending in one.
+    const std::string plain = dir / "sparse";
+    const off_t length = 16 << 20;
+    {
+        File f;
+        f.adopt(plain, ::open(plain.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        const std::string data = randomBytes(4096, 9);
+        ASSERT_EQ(::pwrite(f.handle(), data.data(), data.size(), 8 << 20), 4096);
+        ASSERT_EQ(::ftruncate(f.handle(), length), 0);
+    }
+    const std::string before = readFile(plain);
+    RunResult r =
+        runTransforms(planRun(encryptAll(dir.path(), {"sparse"}), PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
+    ASSERT_FALSE(r.failure) << errorText(r.failure);
+    const std::vector<RunItem> back = {{plain + ".zak", plain, {}}};
+    r = runTransforms(planRun(back, PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
+    ASSERT_FALSE(r.failure) << errorText(r.failure);
+    struct stat st;
+    ASSERT_EQ(::stat(plain.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, length);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "allocated " << st.st_blocks * 512 << " bytes";
+    EXPECT_TRUE(readFile(plain) == before);
 }
