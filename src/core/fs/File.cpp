@@ -121,6 +121,7 @@ void File::sync()
         throw Error(ErrorCode::FileNotOpen);
     if (const int injected = faults::flushFault(name_))
         throwErrno(injected);
+    faults::countedFileSync();
     if (::fdatasync(fd_) != 0)
         throwErrno(errno);
 }

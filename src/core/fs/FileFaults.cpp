@@ -16,6 +16,11 @@ int gRemoveErr = 0;
 std::string gFlushFault;
 int gFlushErr = 0;
 int gFlushSkip = 0;
+std::string gNoReplace;
+std::string gTypeFault;
+long gType = 0;
+std::atomic<std::size_t> gFileSyncs{0};
+std::atomic<std::size_t> gFileSystemSyncs{0};
 
 } // namespace
 
@@ -40,12 +45,40 @@ void failFlushOf(const std::string& part, int err, int skip)
     gFlushSkip = skip;
 }
 
+void fileSystemTypeOf(const std::string& part, long type)
+{
+    const std::lock_guard lock(gMutex);
+    gTypeFault = part;
+    gType = type;
+}
+
+FlushCounts flushCounts()
+{
+    return {gFileSyncs.load(), gFileSystemSyncs.load()};
+}
+
 void clear()
 {
     gWriteBudget = -1;
+    gFileSyncs = 0;
+    gFileSystemSyncs = 0;
     const std::lock_guard lock(gMutex);
     gRemoveFault.clear();
     gFlushFault.clear();
+    gTypeFault.clear();
+    gNoReplace.clear();
+}
+
+void withoutNoReplace(const std::string& part)
+{
+    const std::lock_guard lock(gMutex);
+    gNoReplace = part;
+}
+
+bool noReplaceFault(const std::string& path)
+{
+    const std::lock_guard lock(gMutex);
+    return !gNoReplace.empty() && path.find(gNoReplace) != std::string::npos;
 }
 
 int clipWrite(std::size_t& chunk) noexcept
@@ -84,6 +117,25 @@ int flushFault(const std::string& path)
         return 0;
     gFlushFault.clear();
     return gFlushErr;
+}
+
+void countedFileSync() noexcept
+{
+    ++gFileSyncs;
+}
+
+void countedFileSystemSync() noexcept
+{
+    ++gFileSystemSyncs;
+}
+
+bool fileSystemTypeFault(const std::string& path, long& type)
+{
+    const std::lock_guard lock(gMutex);
+    if (gTypeFault.empty() || path.find(gTypeFault) == std::string::npos)
+        return false;
+    type = gType;
+    return true;
 }
 
 } // namespace morvel::faults

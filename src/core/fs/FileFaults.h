@@ -2,6 +2,7 @@
 // show that a failure part-way loses nothing. Included only by the file layer and the tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,17 @@ void failRemoveOf(const std::string& suffix, int err);
 // folder whose path contains `part` fails with errno `err`, after `skip` such flushes have
 // succeeded: a disk that fails or fills up while the page cache writes back reports it so.
 void failFlushOf(const std::string& part, int err, int skip = 0);
+// A folder whose path contains `part` reports the file-system type `type` (statfs's f_type),
+// so tests can show how a run treats file systems the machine does not have.
+void fileSystemTypeOf(const std::string& part, long type);
+// Renames to a path containing `part` act as on FAT: no RENAME_NOREPLACE, no hard links.
+void withoutNoReplace(const std::string& part);
+// How many fdatasync and syncfs calls the file layer has made since the last clear().
+struct FlushCounts {
+    std::size_t fileSyncs = 0;
+    std::size_t fileSystemSyncs = 0;
+};
+FlushCounts flushCounts();
 void clear();
 
 } // namespace morvel::faults
@@ -31,5 +43,12 @@ void wrote(std::size_t bytes) noexcept;
 int removeFault(const std::string& path);
 // The errno that flushing `path` is to fail with, or 0. Safe from any thread.
 int flushFault(const std::string& path);
+// Counts an fdatasync or a syncfs. Safe from any thread.
+void countedFileSync() noexcept;
+void countedFileSystemSync() noexcept;
+// True when renames to `path` are to act as on FAT.
+bool noReplaceFault(const std::string& path);
+// The file-system type set for `path` by fileSystemTypeOf, if any.
+bool fileSystemTypeFault(const std::string& path, long& type);
 
 } // namespace morvel::faults

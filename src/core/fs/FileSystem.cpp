@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
@@ -199,18 +200,36 @@ void moveFile(const std::string& from, const std::string& to)
 
 int renameNoReplace(const std::string& from, const std::string& to) noexcept
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    const bool faked = faults::noReplaceFault(to);
+    if (!faked && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (!faked && errno != EINVAL && errno != ENOSYS)
         return errno;
     // The file system cannot rename without replacing: a hard link can't replace either.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    if (::unlink(from.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(to.c_str());
-        return err;
+    if (faked)
+        errno = EPERM;
+    if (!faked && ::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(to.c_str());
+            return err;
+        }
+        return 0;
     }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS &&
+        errno != EMLINK)
+        return errno;
+    // Neither (FAT, exFAT): a plain rename after a check that the name is free. Another run
+    // cannot take the name meanwhile, since runs lock their files and the temporary is this
+    // run's; another program creating the name in the moment between the check and the rename
+    // is the one case left, a window of a few system calls.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return errno;
     return 0;
 }
 
@@ -226,8 +245,33 @@ void syncFileSystem(const File& folder)
 {
     if (const int injected = faults::flushFault(folder.name()))
         throwErrno(injected);
+    faults::countedFileSystemSync();
     if (::syncfs(folder.handle()) != 0)
         throwErrno(errno);
+}
+
+bool syncfsReachesFiles(const File& folder)
+{
+    long type = 0;
+    if (!faults::fileSystemTypeFault(folder.name(), type)) {
+        struct statfs fs;
+        if (::fstatfs(folder.handle(), &fs) != 0)
+            return false;
+        type = static_cast<long>(fs.f_type);
+    }
+    // Local file systems whose syncfs writes every dirty file of theirs to the disk and flushes
+    // its cache. Not FUSE (the daemon never hears of a syncfs), nor NFS, CIFS and the like, nor
+    // FAT (no cache flush without an fsync), nor what is unknown.
+    switch (static_cast<unsigned long>(type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs: nothing to write back
+    case 0xF2F52010: // f2fs
+        return true;
+    default:
+        return false;
+    }
 }
 
 void syncDirectory(const std::string& dir)

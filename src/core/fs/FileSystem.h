@@ -42,6 +42,9 @@ void syncDirectory(const std::string& dir);
 // Makes everything written to the file system of the open `folder` durable (syncfs): one
 // call for many files, paid with the wait for other programs' data on it too.
 void syncFileSystem(const File& folder);
+// True where syncFileSystem is known to make the files of the open `folder` durable (ext4,
+// xfs, btrfs, tmpfs …, by the file system's type); elsewhere each file needs its own fdatasync.
+bool syncfsReachesFiles(const File& folder);
 
 // An advisory lock on an open file, taken without waiting. Runs of this program lock every
 // file they work on, so a lock held elsewhere means another run has the file.

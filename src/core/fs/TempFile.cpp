@@ -77,12 +77,16 @@ void TempFile::discard() noexcept
     state_ = State::None;
 }
 
+std::string temporaryPattern(const std::string& dest)
+{
+    const std::string stem = baseName(dest).substr(0, 200); // room for the marker within NAME_MAX
+    return joinPath(dirName(dest), "." + stem + std::string(kTempMarker) + std::string(kTempSuffix, 'X'));
+}
+
 TempFile TempFile::create(const std::string& dest, const struct stat& like)
 {
-    const std::string dir = dirName(dest);
-    const std::string stem = baseName(dest).substr(0, 200); // room for the marker within NAME_MAX
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string pattern = joinPath(dir, "." + stem + std::string(kTempMarker) + std::string(kTempSuffix, 'X'));
+        std::string pattern = temporaryPattern(dest);
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
             throwPathErrno(errno, pattern);
@@ -98,7 +102,19 @@ TempFile TempFile::create(const std::string& dest, const struct stat& like)
             return temp;
         }
     }
-    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dir));
+    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dirName(dest)));
+}
+
+void TempFile::throwIfVanished() const
+{
+    const int saved = errno;
+    struct stat st;
+    if (linkStatus(path(), st) == ENOENT) {
+        // Another program deleted it: the name missing is the temporary's, not the source's.
+        throw Error("Plik tymczasowy " + quoted(path()) +
+                    " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian");
+    }
+    errno = saved;
 }
 
 void TempFile::commit()
@@ -110,6 +126,8 @@ void TempFile::commit()
         throw Error(ErrorCode::AlreadyExists,
                     "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony");
     }
+    if (err == ENOENT)
+        throwIfVanished();
     if (err != 0)
         throwErrno(err);
     state_ = State::Named;
@@ -148,11 +166,17 @@ void TempFile::replace(const FileIdentity& planned)
         ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE);
         throwChanged(dest_);
     }
+    if (errno == ENOENT)
+        throwIfVanished();
     if (errno != EINVAL && errno != ENOSYS)
         throwErrno(errno);
     // No exchange on this file system: the check above is as close as it gets.
-    if (::rename(temp, dest_.c_str()) != 0)
-        throwErrno(errno);
+    if (::rename(temp, dest_.c_str()) != 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            throwIfVanished();
+        throwErrno(err);
+    }
     state_ = State::Replaced;
     file_.closeQuietly();
 }

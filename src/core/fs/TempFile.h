@@ -15,6 +15,8 @@ namespace morvel {
 
 // The marker in the names of temporaries: ".NAME.morvel-tmp.XXXXXX".
 inline constexpr std::string_view kTempMarker = ".morvel-tmp.";
+// The path pattern of the temporaries of `dest`: ".NAME.morvel-tmp.XXXXXX" beside it.
+std::string temporaryPattern(const std::string& dest);
 // True for a name this program gives its temporaries.
 bool isTemporaryName(std::string_view name);
 // Removes the temporaries in `dir` that no run holds any more (left by a run that was killed).
@@ -63,6 +65,8 @@ public:
 private:
     enum class State { None, Written, Named, Replaced };
     void discard() noexcept;
+    // Throws the error that tells the temporary was deleted by another program, if it was.
+    void throwIfVanished() const;
 
     File file_;
     std::string dest_;

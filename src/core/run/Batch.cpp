@@ -4,6 +4,7 @@
 #include "core/fs/Paths.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,17 +49,23 @@ void Batch::makeDurable(std::size_t syncfsFrom)
         }
         return;
     }
-    std::set<std::string> dirs;
+    // One syncfs per file system where it reaches the files; elsewhere (FUSE, network file
+    // systems) each file its own fdatasync, or the sources would go with nothing on the disk.
+    std::map<std::string, bool> dirs; // folder of temporaries: its file system takes a syncfs
     for (const StagedFile& s : files_) {
         if (!s.durable)
-            dirs.insert(dirName(s.file.temp()));
+            dirs.emplace(dirName(s.file.temp()), false);
     }
     std::set<dev_t> done;
-    for (const std::string& dir : dirs) {
+    for (auto& [dir, bySyncfs] : dirs) {
         const File folder = openFolder(dir);
-        if (!done.insert(statusOf(folder).st_dev).second)
-            continue;
-        syncFileSystem(folder);
+        bySyncfs = syncfsReachesFiles(folder);
+        if (bySyncfs && done.insert(statusOf(folder).st_dev).second)
+            syncFileSystem(folder);
+    }
+    for (StagedFile& s : files_) {
+        if (!s.durable && !dirs.at(dirName(s.file.temp())))
+            s.file.sync();
     }
 }
 

@@ -124,16 +124,31 @@ private:
             withdraw(0, committed);
             return;
         }
+        std::set<std::string> sourceDirs;
         for (; done_ < committed; ++done_) {
             try {
-                if (keepSources_)
+                if (keepSources_) {
                     batch_[done_].file.keepSource();
-                else
-                    closing_.close(batch_[done_].file.removeSource());
+                    continue;
+                }
+                sourceDirs.insert(dirName(batch_[done_].file.source()));
+                closing_.close(batch_[done_].file.removeSource());
             } catch (...) {
                 failAt(done_, true);
                 withdraw(done_ + 1, committed);
                 break;
+            }
+        }
+        // The deletions are made durable before the sources are told gone: after a power loss
+        // a source would otherwise come back beside its counterpart.
+        try {
+            for (const std::string& dir : sourceDirs)
+                syncDirectory(dir);
+        } catch (...) {
+            if (!failure_ && done_ > 0) {
+                // Its deletion may not last: at worst both files stay, as the failure says.
+                --done_;
+                failAt(done_, true);
             }
         }
         closing_.wait(); // the batch is complete when the sources' blocks are free

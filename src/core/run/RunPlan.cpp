@@ -3,10 +3,12 @@
 #include "core/fs/FileKind.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "core/fs/TempFile.h"
 #include "core/text/Error.h"
 #include "core/text/Names.h"
 
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +45,12 @@ public:
             planned.replaces = replaceable(item, source, dest);
         else if (errno != ENOENT)
             throwErrno(errno);
+        // The counterpart is written beside its destination first: a path that has room for the
+        // destination but not for the temporary would fail only after earlier files changed.
+        if (temporaryPattern(item.dest).size() >= PATH_MAX) {
+            throw Error(ErrorCode::InvalidFilename,
+                        "Ścieżka " + quoted(item.dest) + " jest za długa: obok niej nie zmieści się plik tymczasowy");
+        }
 
         const FilePlace sourceInode = planned.sourceId.place();
         if (const auto j = find(sources_, sourceInode))

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace morvel {
 namespace {
@@ -16,6 +18,11 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
 };
+
+bool allZero(const std::uint8_t* bytes, std::size_t n) noexcept
+{
+    return n > 0 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, n - 1) == 0;
+}
 
 [[noreturn]] void throwChanged(const std::string& path)
 {
@@ -110,6 +117,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     WriteBehind writeBehind(temp, tuning.writeBehind);
     const std::size_t most = tuning.writeRequest == 0 ? kTransformBlock : tuning.writeRequest;
     std::uint64_t offset = 0;
+    bool holeAtEnd = false;
     for (;;) {
         if (observer && observer->cancelRequested())
             throw Cancelled();
@@ -117,6 +125,20 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         if (n == 0)
             break;
         key.apply(buffer.get(), n, offset);
+        if (allZero(buffer.get(), n)) {
+            // A hole reads as these zeros: a sparse file comes back sparse. The length is set
+            // at the end, in case the file ends in a hole.
+            if (::lseek(temp.handle(), static_cast<off_t>(n), SEEK_CUR) < 0)
+                throwErrno(errno);
+            holeAtEnd = true;
+            offset += n;
+            if (observer)
+                observer->bytesDone(n);
+            if (n < kTransformBlock)
+                break;
+            continue;
+        }
+        holeAtEnd = false;
         for (std::size_t done = 0; done < n;) {
             // A short write is followed by another, which says why (a full disk, a failing
             // one); a write of nothing at all is a full disk, never the end of the file.
@@ -132,6 +154,8 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         if (n < kTransformBlock)
             break; // a short block is the end of the file; a later append shows in the check below
     }
+    if (holeAtEnd && ::ftruncate(temp.handle(), static_cast<off_t>(offset)) != 0)
+        throwErrno(errno);
     // Written to while it was read: what the temporary holds may be neither version.
     const struct stat after = statusOf(pending.source_);
     pending.read_ = FileIdentity::of(after);
