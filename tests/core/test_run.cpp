@@ -430,3 +430,83 @@ TEST_F(RunFaults, ACounterpartThatCannotBePutInPlaceStopsTheRunThere)
         }
     }
 }
+
+TEST_F(RunFaults, AReplacementIsUndoneWhenADeletionBeforeItFails)
+{
+    // e replaces an existing e.zak; c's deletion fails. Whether e.zak had been replaced by
+    // then or not, it holds its old content afterwards: "następne bez zmian" is true.
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
+            for (const auto& n : names)
+                writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
+            writeFile(dir / "e.zak", "old e");
+            faults::failRemoveOf("/c", EBUSY);
+            RunTuning o = durability(how);
+            o.batchFiles = batch;
+            const std::vector<RunItem> planned = items(names);
+            const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, o);
+            faults::clear();
+            const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
+            EXPECT_EQ(r.failure.value().index, 2u) << what;
+            EXPECT_TRUE(r.failure.value().left.empty()) << what;
+            EXPECT_EQ(listDir(dir.path()),
+                      (std::vector<std::string>{"a.zak", "b.zak", "c", "c.zak", "d", "e", "e.zak", "f"}))
+                << what;
+            EXPECT_EQ(readFile(dir / "e.zak"), "old e") << what;
+            EXPECT_EQ(runSummary(r, planned),
+                      "Gotowe pliki: 2 z 6; przy „" + dir / "c" + "” zostały oba pliki; następne bez zmian.")
+                << what;
+            for (const auto& n : listDir(dir.path()))
+                ::unlink((dir / n).c_str());
+        }
+    }
+}
+
+TEST_F(RunFaults, AFailedFlushInAManyFileRunIsToldAsTheDiskStands)
+{
+    // 40 files in batches of 8; the disk fails a flush somewhere in the run, and one
+    // counterpart cannot be removed again. Whatever the timing, the result says what is on
+    // disk: the items before `done` converted, the rest with their sources, and a counterpart
+    // beside a source only where the failure says so.
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("f" + std::to_string(100 + i));
+    const std::vector<RunItem> planned = items(names);
+    for (const char* how : {"fdatasync each", "syncfs"}) {
+        for (const int skip : {1, 4, 7}) {
+            for (const auto& n : names)
+                writeFile(dir / n, n);
+            faults::failFlushOf(dir.path(), EIO, skip);
+            faults::failRemoveOf("/f121.zak", EBUSY);
+            RunTuning o = durability(how);
+            o.batchFiles = 8;
+            const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, o);
+            faults::clear();
+            const std::string what = std::string(how) + ", after " + std::to_string(skip) + " flushes";
+            ASSERT_TRUE(r.failure) << what;
+            const RunFailure& f = *r.failure;
+            EXPECT_EQ(f.text, "Input/output error") << what;
+            EXPECT_EQ(r.done, f.index) << what;
+            const std::set<std::string> left(f.left.begin(), f.left.end());
+            std::vector<std::string> expected;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (i >= r.done)
+                    expected.push_back(names[i]);
+                if (i < r.done || left.count(dir / (names[i] + ".zak")) || (i == f.index && f.bothKept))
+                    expected.push_back(names[i] + ".zak");
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listDir(dir.path()), expected) << what << "\n" << runSummary(r, planned);
+            const bool changed = r.done > 0 || f.bothKept || !f.left.empty();
+            EXPECT_EQ(
+                runSummary(r, planned)
+                    .rfind(changed ? "Gotowe pliki: " + std::to_string(r.done) + " z 40; " : "Nic nie zmieniono.", 0),
+                0u)
+                << what << "\n"
+                << runSummary(r, planned);
+            for (const auto& n : listDir(dir.path()))
+                ::unlink((dir / n).c_str());
+        }
+    }
+}

@@ -188,3 +188,16 @@ TEST_F(RunFiles, ACounterpartKeepsTheSourcesOwnerGroupAndMode)
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_uid, before.st_uid);
 }
+
+TEST_F(RunFiles, ADestinationMadeReadOnlyAfterPlanningIsNotReplaced)
+{
+    // Whether the user may write the file is asked again right before it is replaced.
+    writeFile(dir / "a", big);
+    writeFile(dir / "a.zak", "old counterpart");
+    const RunResult r = run({item("a", "a.zak")}, [&] { ::chmod((dir / "a.zak").c_str(), 0444); });
+    EXPECT_EQ(errorText(r), "File access denied");
+    EXPECT_EQ(r.done, 0u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "a.zak"}));
+    EXPECT_EQ(readFile(dir / "a.zak"), "old counterpart");
+    EXPECT_TRUE(readFile(dir / "a") == big);
+}

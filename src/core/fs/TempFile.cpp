@@ -5,11 +5,16 @@
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
 
+#include <acl/libacl.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/acl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace morvel {
 namespace {
@@ -24,7 +29,8 @@ bool alnum(char c)
 // Gives the temporary `fd` the permissions of `like`, never wider: that file's group where
 // the process may set it, else no rights for group and others; no set-id bits; as root also
 // that file's owner. What already matches is left alone: two calls fewer for each small file.
-void copyAccess(int fd, const struct stat& temp, const struct stat& like)
+// Returns the mode given, which may be narrower than `like`'s.
+mode_t copyAccess(int fd, const struct stat& temp, const struct stat& like)
 {
     static const bool root = ::geteuid() == 0;
     mode_t mode = like.st_mode & 0777;
@@ -34,6 +40,68 @@ void copyAccess(int fd, const struct stat& temp, const struct stat& like)
         mode &= 0700;
     if (mode != (temp.st_mode & 07777))
         ::fchmod(fd, mode);
+    return mode;
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The names of a file's extended attributes, each ending in NUL; empty where it has none or
+// the file system keeps none.
+std::vector<char> attributeNames(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size <= 0)
+            return {};
+        std::vector<char> names(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return names;
+        }
+        if (errno != ERANGE)
+            return {};
+    }
+}
+
+bool hasName(const std::vector<char>& names, const char* name)
+{
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        if (std::strcmp(names.data() + at, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Gives the temporary `fd` the access ACL of the source `from` (where `mode` kept the source's
+// mode), so that a folder's default ACL, which the temporary inherited, never widens it; and
+// the source's user.* attributes. Files without either cost one listing each.
+void copyAclAndAttributes(int from, int fd, mode_t mode, const struct stat& like)
+{
+    const std::vector<char> source = attributeNames(from);
+    if (hasName(source, kAccessAcl) || hasName(attributeNames(fd), kAccessAcl)) {
+        // Only the source's own entries where the group could be kept; else the narrowed mode.
+        acl_t acl = (mode == (like.st_mode & 0777)) ? ::acl_get_fd(from) : nullptr;
+        if (!acl)
+            acl = ::acl_from_mode(mode);
+        if (acl) {
+            ::acl_set_fd(fd, acl);
+            ::acl_free(acl);
+        }
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < source.size(); at += std::strlen(source.data() + at) + 1) {
+        const char* name = source.data() + at;
+        if (std::strncmp(name, "user.", 5) != 0)
+            continue;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+        if (got >= 0)
+            ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0);
+    }
 }
 
 [[noreturn]] void throwChanged(const std::string& dest)
@@ -46,6 +114,7 @@ void copyAccess(int fd, const struct stat& temp, const struct stat& like)
 
 TempFile::TempFile(TempFile&& other) noexcept
     : file_(std::move(other.file_))
+    , replaced_(std::move(other.replaced_))
     , dest_(std::move(other.dest_))
     , identity_(other.identity_)
     , state_(std::exchange(other.state_, State::None))
@@ -57,6 +126,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept
     if (this != &other) {
         discard();
         file_ = std::move(other.file_);
+        replaced_ = std::move(other.replaced_);
         dest_ = std::move(other.dest_);
         identity_ = other.identity_;
         state_ = std::exchange(other.state_, State::None);
@@ -71,9 +141,10 @@ TempFile::~TempFile()
 
 void TempFile::discard() noexcept
 {
-    if (state_ == State::Written)
+    if (state_ == State::Written || (state_ == State::Replaced && replaced_.isOpen()))
         ::unlink(path().c_str());
     file_.closeQuietly();
+    replaced_.closeQuietly();
     state_ = State::None;
 }
 
@@ -83,7 +154,13 @@ std::string temporaryPattern(const std::string& dest)
     return joinPath(dirName(dest), "." + stem + std::string(kTempMarker) + std::string(kTempSuffix, 'X'));
 }
 
-TempFile TempFile::create(const std::string& dest, const struct stat& like)
+void TempFile::setModified(const timespec& mtime) noexcept
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    ::futimens(file_.handle(), times);
+}
+
+TempFile TempFile::create(const std::string& dest, const struct stat& like, int likeFd)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string pattern = temporaryPattern(dest);
@@ -98,7 +175,9 @@ TempFile TempFile::create(const std::string& dest, const struct stat& like)
             temp.dest_ = dest;
             temp.identity_ = FileIdentity::of(st);
             temp.state_ = State::Written;
-            copyAccess(fd, st, like);
+            const mode_t mode = copyAccess(fd, st, like);
+            if (likeFd >= 0)
+                copyAclAndAttributes(likeFd, fd, mode, like);
             return temp;
         }
     }
@@ -152,13 +231,15 @@ void TempFile::replace(const FileIdentity& planned)
     // The planned file, and not written to since: a change made meanwhile is not thrown away.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !FileIdentity::of(st).unchanged(planned))
         throwChanged(dest_);
+    requireMayReplace(dest_, st.st_mode);
     lockForRun(fd, dest_);
-    // Swap the two names in one step, then make sure it was the planned file that left.
+    // Swap the two names in one step, then make sure it was the planned file that left. It
+    // stays under the temporary's name, locked, until the batch is complete.
     const char* temp = path().c_str();
     if (::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat left;
         if (linkStatus(temp, left) == 0 && FileIdentity::of(left).sameFile(FileIdentity::of(st))) {
-            ::unlink(temp);
+            replaced_ = std::move(old);
             state_ = State::Replaced;
             file_.closeQuietly();
             return;
@@ -189,7 +270,7 @@ Withdrawal TempFile::withdraw() noexcept
         discard();
         return Withdrawal::Done;
     case State::Replaced:
-        return Withdrawal::Replaced;
+        return replaced_.isOpen() ? restore() : Withdrawal::Replaced;
     case State::Named:
         break;
     }
@@ -209,6 +290,34 @@ Withdrawal TempFile::withdraw() noexcept
     }
     state_ = State::None;
     return Withdrawal::Done;
+}
+
+Withdrawal TempFile::restore() noexcept
+{
+    // Swap back while the destination is still this file, then the temporary's name holds it.
+    struct stat st;
+    if (linkStatus(dest_, st) != 0 || !FileIdentity::of(st).sameFile(identity_))
+        return Withdrawal::Changed;
+    const char* temp = path().c_str();
+    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) != 0)
+        return Withdrawal::Failed;
+    struct stat back;
+    if (linkStatus(temp, back) == 0 && FileIdentity::of(back).sameFile(identity_))
+        ::unlink(temp);
+    replaced_.closeQuietly();
+    state_ = State::None;
+    return Withdrawal::Done;
+}
+
+void requireMayReplace(const std::string& path, mode_t mode)
+{
+    if ((mode & 0222) == 0)
+        throw Error(ErrorCode::AccessDenied);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES || errno == EPERM)
+            throw Error(ErrorCode::AccessDenied);
+        throwPathErrno(errno, path);
+    }
 }
 
 bool isTemporaryName(std::string_view name)

@@ -22,10 +22,15 @@ bool isTemporaryName(std::string_view name);
 // Removes the temporaries in `dir` that no run holds any more (left by a run that was killed).
 void removeAbandonedTemporaries(const std::string& dir) noexcept;
 
+// Refuses ("File access denied") to replace the existing file `path` of mode `mode` unless
+// the user may write it, as the effective ids say; a file without write bits is read-only
+// whoever runs the program.
+void requireMayReplace(const std::string& path, mode_t mode);
+
 // What TempFile::withdraw did.
 enum class Withdrawal {
     Done,     // nothing of it is left under the destination's name (or it never had the name)
-    Replaced, // it replaced a planned file, which cannot come back: it stays
+    Replaced, // it replaced a planned file where the old one could not be kept aside: it stays
     Changed,  // the destination's name holds another file now, which is left alone
     Failed,   // it could not be removed: it stays
 };
@@ -41,8 +46,10 @@ public:
 
     // Creates an exclusive temporary beside `dest`, named after it and locked before anything
     // is written, so a run that cleans up after a killed one never takes it for abandoned. It
-    // gets the permissions of the file whose status is `like`, never wider.
-    static TempFile create(const std::string& dest, const struct stat& like);
+    // gets the permissions of the file whose status is `like`, never wider; given that file
+    // open as `likeFd`, also its access ACL (in place of what a folder's default ACL would
+    // grant) and its user.* attributes.
+    static TempFile create(const std::string& dest, const struct stat& like, int likeFd = -1);
 
     const std::string& path() const noexcept { return file_.name(); }
     const std::string& dest() const noexcept { return dest_; }
@@ -50,16 +57,19 @@ public:
     File& file() noexcept { return file_; }
     // Makes its data durable (fdatasync).
     void sync() { file_.sync(); }
+    // Gives it the modification time `mtime`, once it is written.
+    void setModified(const timespec& mtime) noexcept;
 
     // Gives it the destination's name; a file that has the name meanwhile is never replaced
     // (AlreadyExists).
     void commit();
     // Gives it the destination's name in place of the file `planned`, only while the name is
-    // still that file, unchanged, and no other run holds it; the planned file goes. When the
+    // still that file, unchanged, and no other run holds it. The planned file stays, locked,
+    // under the temporary's name until this is let go, so withdraw can bring it back. When the
     // destination has gone meanwhile, nothing is replaced: it is a commit.
     void replace(const FileIdentity& planned);
     // Takes the destination's name away again while it is still this file, so the destination
-    // is as it was before; says what it could not take away.
+    // is as it was before (a replaced file comes back); says what it could not take away.
     [[nodiscard]] Withdrawal withdraw() noexcept;
 
 private:
@@ -67,8 +77,10 @@ private:
     void discard() noexcept;
     // Throws the error that tells the temporary was deleted by another program, if it was.
     void throwIfVanished() const;
+    Withdrawal restore() noexcept;
 
     File file_;
+    File replaced_; // the planned file it replaced, kept aside under path() until let go
     std::string dest_;
     FileIdentity identity_{};
     State state_ = State::None;

@@ -102,8 +102,7 @@ private:
             throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " jest plikiem źródłowym");
         if (!S_ISREG(dest.st_mode))
             throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " nie jest zwykłym plikiem");
-        if ((dest.st_mode & 0222) == 0)
-            throw Error(ErrorCode::AccessDenied); // read-only: never replaced
+        requireMayReplace(item.dest, dest.st_mode); // a read-only file is never replaced
         if (!options_.replaceExisting)
             throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(item.dest) + " już istnieje");
         return FileIdentity::of(dest);

@@ -106,7 +106,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     struct stat sourceStat;
     pending.source_ = openSource(file, options.openSourceForWriting, sourceStat);
     pending.replaces_ = file.replaces;
-    pending.temp_ = TempFile::create(file.dest, sourceStat);
+    pending.temp_ = TempFile::create(file.dest, sourceStat, pending.source_.handle());
     File& temp = pending.temp_.file();
 
     // One block buffer per thread for all its files: constant memory, no allocation per file.
@@ -162,6 +162,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     if (!pending.read_.unchanged(FileIdentity::of(sourceStat)) || offset != static_cast<std::uint64_t>(after.st_size))
         throwChanged(file.source);
     pending.bytes_ = offset;
+    pending.temp_.setModified(after.st_mtim); // a round trip keeps the file's time
     if (options.syncNow)
         pending.temp_.sync();
     else
