@@ -123,6 +123,7 @@ int main(int argc, char** argv)
         if (got != 6 || status != 0 || count != n)
             die("the window did not list and add all " + std::to_string(n) + " files");
         std::printf("%10d %10.2f %14.1f %12.2f %16.1f\n", n, listed, listPeak, added, peak);
+        std::fflush(stdout); // each size as soon as it is measured
     }
     return 0;
 }
