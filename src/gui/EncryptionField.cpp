@@ -4,6 +4,8 @@
 #include "core/text/Collation.h"
 #include "core/text/Names.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace morvel {
@@ -69,6 +71,33 @@ void EncryptionField::clear()
     beginResetModel();
     entries_.clear();
     endResetModel();
+}
+
+void EncryptionField::assign(const std::vector<std::string>& paths, const std::function<void()>& afterBatch)
+{
+    std::vector<std::string> texts;
+    texts.reserve(paths.size());
+    for (const std::string& path : paths)
+        texts.push_back(upperAscii(path));
+    // The order add() would give, each entry's collation key made once.
+    const std::vector<std::uint32_t> order =
+        collationOrder(texts.size(), [&](std::size_t i) { return displayName(texts[i]); });
+    clear();
+    entries_.reserve(paths.size());
+    constexpr std::size_t kBatch = 4096;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    for (std::size_t first = 0; first < order.size(); first += kBatch) {
+        const std::size_t end = std::min(order.size(), first + kBatch);
+        beginInsertRows({}, static_cast<int>(first), static_cast<int>(end - 1));
+        for (std::size_t k = first; k < end; ++k)
+            entries_.push_back(FieldEntry{paths[order[k]], std::move(texts[order[k]])});
+        endInsertRows();
+        if (afterBatch && (sinceShown.elapsed() >= 16 || end == order.size())) {
+            afterBatch();
+            sinceShown.restart();
+        }
+    }
 }
 
 Direction EncryptionField::firstEntryDirection() const

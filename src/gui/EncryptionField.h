@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     Added add(const std::string& path);
     void remove(int row);
     void clear();
+    // Replaces every entry by one for each of `paths` (no path twice), in sorted order. The rows arrive in
+    // batches; `afterBatch` runs after each batch that ends 16 ms or more after the last call (and after the
+    // last batch), so a view can show the field filling at the screen's pace, not once per entry.
+    void assign(const std::vector<std::string>& paths, const std::function<void()>& afterBatch = {});
 
     // The run the first entry allows: decryption when its extension is ".ZAK", encryption
     // otherwise. Only for a field that is not empty.

@@ -1,10 +1,10 @@
 #include "gui/FileList.h"
+#include "gui/FileListModel.h"
 
 #include "core/fs/DirectoryListing.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/fs/TempFile.h"
-#include "core/text/Collation.h"
 #include "core/text/Error.h"
 #include "core/text/Names.h"
 
@@ -15,35 +15,15 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace morvel {
-namespace {
-
-// Names need not be valid text: each item keeps its name's bytes beside the text it shows.
-constexpr int kBytesRole = Qt::UserRole + 1;
-
-std::string itemBytes(const QListWidgetItem* item)
-{
-    if (!item)
-        return {};
-    const QByteArray bytes = item->data(kBytesRole).toByteArray();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QListWidgetItem* makeNameItem(const std::string& bytes)
-{
-    auto* item = new QListWidgetItem(displayName(bytes));
-    item->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return item;
-}
-
-} // namespace
 
 FileList::FileList(QWidget* parent)
-    : QListWidget(parent)
+    : QListView(parent)
+    , model_(new FileListModel(this))
 {
+    setModel(model_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A drag can start here; no control accepts a drop.
     setDragEnabled(true);
@@ -103,21 +83,22 @@ void FileList::follow()
     } catch (const Error&) {
         return; // gone or unreadable: the next command that needs it says so
     }
-    const std::string current = itemBytes(currentItem());
-    std::set<std::string> selected;
-    for (const QListWidgetItem* item : selectedItems())
-        selected.insert(itemBytes(item));
+    const std::string current(model_->nameAt(currentIndex().row()));
+    std::vector<std::string> selected;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        selected.emplace_back(model_->nameAt(index.row()));
     const int scrolled = verticalScrollBar()->value();
 
-    fill(names);
-    for (int i = 0; i < count(); ++i) {
-        QListWidgetItem* it = item(i);
-        const std::string name = itemBytes(it);
-        if (name == current)
-            setCurrentItem(it, QItemSelectionModel::NoUpdate);
-        if (selected.count(name))
-            it->setSelected(true);
+    fill(std::move(names));
+    if (const int row = current.empty() ? -1 : model_->rowOf(current); row >= 0)
+        selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
+    QItemSelection selection;
+    for (const std::string& name : selected) {
+        if (const int row = model_->rowOf(name); row >= 0)
+            selection.select(model_->index(row), model_->index(row));
     }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
     verticalScrollBar()->setValue(scrolled);
 }
 
@@ -141,21 +122,27 @@ void FileList::refresh()
     fill(listFiles(directory_));
 }
 
-void FileList::fill(const std::vector<std::string>& names)
+void FileList::fill(std::vector<std::string> names)
 {
-    std::vector<std::pair<QString, std::string>> sorted;
-    sorted.reserve(names.size());
-    for (const std::string& n : names) {
-        if (!isTemporaryName(n)) // a run's work in progress, or a killed run's leftover
-            sorted.emplace_back(displayName(n), n);
-    }
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto& a, const auto& b) { return collatesBefore(a.first, b.first); });
-    setUpdatesEnabled(false);
-    clear();
-    for (const auto& entry : sorted)
-        addItem(makeNameItem(entry.second));
-    setUpdatesEnabled(true);
+    // A run's work in progress, or a killed run's leftover, is not listed.
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return isTemporaryName(n); }),
+                names.end());
+    model_->setNames(std::move(names));
+}
+
+void FileList::clear()
+{
+    model_->clear();
+}
+
+int FileList::count() const
+{
+    return model_->size();
+}
+
+int FileList::selectedCount() const
+{
+    return static_cast<int>(selectionModel()->selectedIndexes().size());
 }
 
 std::vector<std::string> FileList::itemNames() const
@@ -163,21 +150,21 @@ std::vector<std::string> FileList::itemNames() const
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
-        names.push_back(itemBytes(item(i)));
+        names.emplace_back(model_->nameAt(i));
     return names;
 }
 
 std::string FileList::nameAt(int row) const
 {
-    return itemBytes(item(row));
+    return std::string(model_->nameAt(row));
 }
 
 std::string FileList::currentFilePath() const
 {
-    const QListWidgetItem* cur = currentItem();
-    if (!cur || !cur->isSelected())
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || !selectionModel()->isSelected(cur))
         return {};
-    return joinPath(directory_, itemBytes(cur));
+    return joinPath(directory_, nameAt(cur.row()));
 }
 
 QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex& index, const QEvent* event) const
@@ -191,7 +178,7 @@ QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex
         if (!shiftOnly)
             return QItemSelectionModel::NoUpdate;
     }
-    return QListWidget::selectionCommand(index, event);
+    return QListView::selectionCommand(index, event);
 }
 
 } // namespace morvel

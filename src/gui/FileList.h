@@ -3,7 +3,7 @@
 // directory. The list follows the directory as other programs add, remove and rename files in it.
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -13,7 +13,11 @@ class QTimer;
 
 namespace morvel {
 
-class FileList : public QListWidget {
+class FileListModel;
+
+// A view on a model of its own (FileListModel): a million names list in a second or two and cost a few
+// dozen bytes each.
+class FileList : public QListView {
     Q_OBJECT
 public:
     explicit FileList(QWidget* parent = nullptr);
@@ -43,6 +47,12 @@ public:
     // The names as last read, in list order.
     std::vector<std::string> itemNames() const;
     std::string nameAt(int row) const;
+    int count() const;
+    // How many items are selected.
+    int selectedCount() const;
+    // Empties the list; the directory stays.
+    void clear();
+    FileListModel* names() const noexcept { return model_; }
     // The directory joined with the name of the item under the caret, or empty when that
     // item is not selected.
     std::string currentFilePath() const;
@@ -51,13 +61,14 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    void fill(const std::vector<std::string>& names);
+    void fill(std::vector<std::string> names);
     // Reads the directory again as a refresh does, keeping the current item, the selection
     // and the scroll position; a directory that has gone leaves the list as it is.
     void follow();
     void watchDirectory();
 
     std::string directory_;
+    FileListModel* model_;
     QFileSystemWatcher* watcher_;
     QTimer* followSoon_;
     int pauses_ = 0;

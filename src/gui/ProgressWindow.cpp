@@ -59,7 +59,8 @@ void ProgressWindow::update(const QString& file, std::size_t index, std::size_t 
     estimate_.sample(static_cast<double>(clock_.elapsed()) / 1000.0, bytesDone);
     const std::optional<double> rate = estimate_.bytesPerSecond();
     speed_->setText(rate ? bytesText(static_cast<std::uint64_t>(*rate)) + QStringLiteral("/s") : QString());
-    if (const std::optional<double> left = estimate_.secondsLeft(bytesTotal); left && cancel_->isEnabled())
+    if (const std::optional<double> left = estimate_.secondsLeft(bytesTotal);
+        left && cancel_->isEnabled() && !completing_)
         left_->setText(QString::fromStdString(formatDuration(*left)));
     bar_->setValue(
         bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
@@ -69,6 +70,14 @@ void ProgressWindow::showCancelling()
 {
     cancel_->setEnabled(false);
     left_->setText(QStringLiteral("przerywanie…"));
+}
+
+void ProgressWindow::showCompleting()
+{
+    if (completing_ || !cancel_->isEnabled())
+        return; // "przerywanie…" stays what it is
+    completing_ = true;
+    left_->setText(QStringLiteral("Zapisywanie na dysk…"));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event)

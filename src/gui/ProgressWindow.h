@@ -24,6 +24,9 @@ public:
                 std::uint64_t bytesTotal);
     // Shown once the user asked to stop and the run is winding down.
     void showCancelling();
+    // Shown once every file is transformed and the run makes the last of them durable and deletes
+    // their sources: the bar is full and the time left says nothing, so the window says what it waits for.
+    void showCompleting();
 
 signals:
     void cancelRequested();
@@ -42,6 +45,7 @@ private:
     QPushButton* cancel_;
     QElapsedTimer clock_;
     ThroughputEstimate estimate_;
+    bool completing_ = false;
 };
 
 } // namespace morvel

@@ -6,7 +6,7 @@
 
 namespace morvel::seams {
 
-// Slows every block of a run's worker by `delay`; zero switches it off.
+// Slows every block of a run's worker by `delay`, and its last phase by 25 times that; zero switches it off.
 void setThrottle(std::chrono::milliseconds delay);
 
 } // namespace morvel::seams

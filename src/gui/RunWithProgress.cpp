@@ -25,6 +25,7 @@ struct Shared {
     std::atomic<std::uint64_t> bytesTotal{0};
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};
+    std::atomic<bool> completing{false}; // every file transformed: the last syncs and deletions
 };
 
 class Observer final : public RunObserver {
@@ -45,6 +46,12 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     void totalBytes(std::uint64_t bytes) override { shared_.bytesTotal = bytes; }
+    void completing() override
+    {
+        shared_.completing = true;
+        if (const long long ms = gThrottleMs.load()) // a last phase long enough for a test to see
+            std::this_thread::sleep_for(std::chrono::milliseconds(25 * ms));
+    }
     bool cancelRequested() override { return shared_.cancel.load(); }
 
 private:
@@ -85,6 +92,11 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
         if (progress) {
             progress->update(description.fileName(std::min(i, items.size() - 1)), i, items.size(),
                              shared.bytesDone.load(), shared.bytesTotal.load());
+            // A big last file is made durable before the engine says so: all its bytes done is the same sign.
+            const std::uint64_t total = shared.bytesTotal.load();
+            if (shared.completing ||
+                (shared.started && total > 0 && shared.bytesDone.load() >= total && i + 1 == items.size()))
+                progress->showCompleting();
         }
     };
 

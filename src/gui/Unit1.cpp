@@ -12,6 +12,7 @@
 #include "gui/FileDrop.h"
 #include "gui/FileList.h"
 #include "gui/IncomingFiles.h"
+#include "gui/InputBlocker.h"
 #include "gui/KeyPreview.h"
 #include "gui/Settings.h"
 #include "gui/WindowStyle.h"
@@ -19,12 +20,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace morvel;
 
@@ -84,7 +85,9 @@ void TForm1::completeForm()
     ListBox->setModel(field_);
     fillDefaultPassword();
 
-    // The file list can be closed completely, the encryption field keeps its 30 pixels.
+    // The file list can be closed completely; the encryption field keeps the width its three buttons need,
+    // so no drag can hide them.
+    Panel3->setMinimumWidth(std::max(Panel3->minimumWidth(), fieldButtonsWidth()));
     Splitter1->setCollapsible(0, true);
     Splitter1->setCollapsible(1, false);
     Splitter1->setSizes({200, 447});
@@ -107,6 +110,14 @@ void TForm1::completeForm()
 
     applyWindowStyle(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+int TForm1::fieldButtonsWidth() const
+{
+    // The last button's right edge in Panel6, with as much room after it as the first has before it, inside
+    // Panel3's frame and margins.
+    const QMargins margins = Panel3->layout()->contentsMargins();
+    return margins.left() + BitWycofaj->geometry().right() + 1 + BitWymazuj->x() + margins.right();
 }
 
 void TForm1::connectHandlers()
@@ -358,19 +369,17 @@ void TForm1::FileLbKeyPress(QObject* Sender, char& Key)
 void TForm1::mnuAddAllClick(QObject* /*Sender*/)
 {
     field_->clear();
-    const int n = FileLb->count();
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    for (int i = 0; i < n; ++i) {
-        field_->add(FileLb->nameAt(i));
-        // The user sees the field fill; painting at most every 30 ms keeps ten thousand
-        // names from taking minutes.
-        if (sincePaint.elapsed() >= 30 || i + 1 == n) {
-            ListBox->repaint();
-            sincePaint.restart();
-        }
-        UpdateCipherButtons();
-    }
+    if (FileLb->count() == 0)
+        return; // the cipher buttons keep their states
+    // The field fills in batches and the window shows each as the screen can; no click or key acts meanwhile.
+    InputBlocker blocker;
+    bool buttonsSet = false;
+    field_->assign(FileLb->itemNames(), [&] {
+        if (!std::exchange(buttonsSet, true))
+            UpdateCipherButtons(); // the first entry is in place from the first batch on
+        QCoreApplication::processEvents();
+    });
+    UpdateCipherButtons();
 }
 
 void TForm1::mnuClearClick(QObject* /*Sender*/)
@@ -496,10 +505,12 @@ void TForm1::mnuFAQClick(QObject* /*Sender*/)
 
 void TForm1::mnuAutorClick(QObject* /*Sender*/)
 {
-    // Without an address the name stands alone, never a made-up one.
-    QString text = QStringLiteral("     ") + settings::authorName() + QStringLiteral("     ");
-    if (const QString address = settings::authorWebAddress(); !address.isEmpty())
-        text += QStringLiteral("\r\n") + address;
+    // The second line is always there; without an address it says so rather than make one up.
+    QString address = settings::authorWebAddress();
+    if (address.isEmpty())
+        address = QStringLiteral("(adres strony WWW nie jest ustawiony)");
+    const QString text =
+        QStringLiteral("     ") + settings::authorName() + QStringLiteral("     ") + QStringLiteral("\r\n") + address;
     dialogs().message(this, text);
 }
 

@@ -74,6 +74,8 @@ protected:
 
 private:
     void completeForm();
+    // The width Panel3 needs to show the field's three buttons whole.
+    int fieldButtonsWidth() const;
     void connectHandlers();
     void EncryptList();
     void DecryptList();

@@ -3,6 +3,7 @@
 #include "core/fs/DataFiles.h"
 #include "gui/ErrorGuard.h"
 #include "gui/KeyPreview.h"
+#include "gui/ScreenFit.h"
 #include "gui/WindowStyle.h"
 #include "rtf/TextFileLoad.h"
 
@@ -52,7 +53,8 @@ TFhelp::TFhelp(QWidget* owner)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    resize(795, 415);
+    // The described size, or the free area of the screen when a desktop scale makes that smaller.
+    resize(morvel::fittedSize(QSize(795, 415), morvel::availableArea(*this).size(), morvel::frameAllowance(*this)));
     QPalette background = palette();
     background.setColor(QPalette::Window, palette().color(QPalette::Dark)); // the button-shadow colour
     setPalette(background);

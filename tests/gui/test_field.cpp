@@ -231,11 +231,11 @@ TEST_F(Field, APressOnASelectedFileKeepsTheSelection)
     createWindow();
     clickFileItem("a");
     clickFileItem("c", Qt::ShiftModifier);
-    EXPECT_EQ(form->FileLb->selectedItems().size(), 3);
+    EXPECT_EQ(form->FileLb->selectedCount(), 3);
     clickFileItem("b");
-    EXPECT_EQ(form->FileLb->selectedItems().size(), 3) << "a plain click on a selected item prepares a drag";
+    EXPECT_EQ(form->FileLb->selectedCount(), 3) << "a plain click on a selected item prepares a drag";
     clickFileItem("b", Qt::ControlModifier);
-    EXPECT_EQ(form->FileLb->selectedItems().size(), 3) << "Ctrl does not deselect";
+    EXPECT_EQ(form->FileLb->selectedCount(), 3) << "Ctrl does not deselect";
     EXPECT_EQ(form->FileLb->currentFilePath(), work / "b");
 }
 

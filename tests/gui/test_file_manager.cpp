@@ -299,5 +299,5 @@ TEST_F(FromFileManager, OnlyLocalFilesMayBeDropped)
     EXPECT_TRUE(form->ListBox->dragEnabled());
     EXPECT_TRUE(form->encryptionField()->flags(form->encryptionField()->index(0)) & Qt::ItemIsDragEnabled);
     EXPECT_TRUE(form->FileLb->dragEnabled());
-    EXPECT_TRUE(form->FileLb->item(0)->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(form->FileLb->model()->flags(form->FileLb->model()->index(0, 0)) & Qt::ItemIsDragEnabled);
 }

@@ -264,8 +264,9 @@ TEST_F(Help, TheAuthorMessage)
     } cases[] = {
         {"[General]\nAuthorName=Jan Kowalski\nAuthorWebAddress=https://example.org/jan\n",
          "     Jan Kowalski     \r\nhttps://example.org/jan"},
-        {"[General]\nAuthorName=Kowalski, Jan\n", "     Kowalski, Jan     "}, // no address, no made-up one
-        {"", "     Zespół Morvel     "},
+        // No address: the second line says so, never a made-up one.
+        {"[General]\nAuthorName=Kowalski, Jan\n", "     Kowalski, Jan     \r\n(adres strony WWW nie jest ustawiony)"},
+        {"", "     Zespół Morvel     \r\n(adres strony WWW nie jest ustawiony)"},
     };
     createWindow();
     for (const auto& c : cases) {

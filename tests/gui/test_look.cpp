@@ -165,9 +165,9 @@ TEST_F(Look, FocusIsVisibleAndTheCurrentItemIsNoSelection)
 
     // The current item of the file list, not selected: a dotted frame, no fill.
     form->FileLb->setFocus();
-    form->FileLb->setCurrentRow(1, QItemSelectionModel::Clear);
-    ASSERT_TRUE(form->FileLb->selectedItems().isEmpty());
-    QRect item = form->FileLb->visualItemRect(form->FileLb->item(1));
+    form->FileLb->selectionModel()->setCurrentIndex(form->FileLb->model()->index(1, 0), QItemSelectionModel::Clear);
+    ASSERT_EQ(form->FileLb->selectedCount(), 0);
+    QRect item = form->FileLb->visualRect(form->FileLb->model()->index(1, 0));
     QImage shown = form->FileLb->viewport()->grab().toImage();
     const QColor base = form->FileLb->palette().color(QPalette::Base);
     EXPECT_EQ(shown.pixelColor(item.right() - 4, item.center().y()), base) << "no fill";
@@ -177,8 +177,9 @@ TEST_F(Look, FocusIsVisibleAndTheCurrentItemIsNoSelection)
     EXPECT_GT(dots, item.width() / 3) << "a dotted frame";
 
     // A selection in the highlight colour where the focus is, grey where it is not.
-    form->FileLb->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-    item = form->FileLb->visualItemRect(form->FileLb->item(0));
+    form->FileLb->selectionModel()->setCurrentIndex(form->FileLb->model()->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect);
+    item = form->FileLb->visualRect(form->FileLb->model()->index(0, 0));
     const QPoint background(item.right() - 4, item.center().y());
     EXPECT_EQ(form->FileLb->viewport()->grab().toImage().pixelColor(background), highlight);
     form->ListBox->setFocus();

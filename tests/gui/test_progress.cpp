@@ -94,6 +94,32 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
 
+TEST_F(Progress, TheLastPhaseSaysItWritesToTheDisk)
+{
+    writeFile(work / "big.bin", big);
+    createWindow();
+    click(form->BitDodaj);
+    QStringList lefts; // every text "Pozostało:" showed, in order
+    QString barAtEnd;
+    whenProgressShows([&](ProgressWindow* dialog) {
+        auto* poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
+            const QString left = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
+            if (lefts.isEmpty() || lefts.constLast() != left)
+                lefts << left;
+        });
+        poll->start(10);
+    });
+    click(form->bitSzyfruj);
+
+    ASSERT_FALSE(lefts.isEmpty());
+    EXPECT_EQ(lefts.constLast(), QStringLiteral("Zapisywanie na dysk…")) << lefts.join(u'|').toStdString();
+    EXPECT_EQ(lefts.count(QStringLiteral("Zapisywanie na dysk…")), 1) << "once there, it stays";
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"BIG.BIN.zak"}));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Zakończono kodowanie")));
+}
+
 TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
 {
     const int n = 30; // one throttled block each: well over the half second before the window shows

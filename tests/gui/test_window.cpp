@@ -5,6 +5,7 @@
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "gui/ScreenFit.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 
@@ -166,8 +168,42 @@ TEST_F(MainWindow, SplitterClosesAndReopensTheFileList)
     EXPECT_EQ(form->Splitter1->sizes().at(0), 0);
     drag(120);
     EXPECT_GE(form->Splitter1->sizes().at(0), 30);
-    drag(2000); // the encryption field keeps its 30 pixels
-    EXPECT_GE(form->Panel3->width(), 30);
+    drag(2000); // the encryption field keeps room for its three buttons
+    for (QWidget* button : {form->BitWymazuj, form->BitDodaj, form->BitWycofaj}) {
+        const QRect inPanel(button->mapTo(form->Panel3, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(form->Panel3->rect().contains(inPanel)) << button->objectName().toStdString();
+        EXPECT_FALSE(button->visibleRegion().isEmpty()) << button->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindow, TooSmallAScreenGetsAScrollingWindowThatFitsIt)
+{
+    const struct {
+        QSize wanted, available, frame, fitted;
+    } sizes[] = {
+        {{650, 413}, {1280, 900}, {8, 36}, {650, 413}}, // scale 1 and 1.5: as described
+        {{650, 413}, {853, 600}, {8, 36}, {650, 413}},
+        {{650, 413}, {640, 450}, {8, 36}, {632, 413}}, // scale 2 on 1280 × 900
+        {{795, 415}, {640, 430}, {8, 36}, {632, 394}},
+    };
+    for (const auto& c : sizes)
+        EXPECT_EQ(fittedSize(c.wanted, c.available, c.frame), c.fitted) << c.available.width();
+
+    createWindow();
+    const QSize described = form->size();
+    EXPECT_FALSE(fitFixedWindow(*form, QRect(0, 0, 1280, 900)));
+    EXPECT_EQ(form->size(), described);
+    EXPECT_EQ(form->client->size(), QSize(650, 388));
+
+    ASSERT_TRUE(fitFixedWindow(*form, QRect(0, 0, 640, 450)));
+    QCoreApplication::processEvents();
+    EXPECT_LE(form->width(), 640);
+    EXPECT_LE(form->height(), 450);
+    EXPECT_EQ(form->client->size(), QSize(650, 388)) << "the layout inside stays as described";
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(form->bitRozszyfruj);
+    EXPECT_FALSE(form->bitRozszyfruj->visibleRegion().isEmpty()) << "every control can be scrolled to";
 }
 
 TEST_F(MainWindow, EscLeavesTheMenuThenTheMenuBarAndOnlyThenClosesTheWindow)
@@ -219,7 +255,8 @@ TEST_F(MainWindow, TheFileListFollowsTheFolderKeepingItsCurrentItem)
     ::unlink((work / "c.txt").c_str());
     QTRY_COMPARE(form->FileLb->itemNames(), (std::vector<std::string>{"a.txt", "a0.txt", "b.txt"}));
     EXPECT_EQ(form->FileLb->currentFilePath(), work / "b.txt") << "the current item, still selected";
-    EXPECT_EQ(form->FileLb->selectedItems().size(), 1);
+    EXPECT_EQ(form->FileLb->selectedCount(), 1);
     EXPECT_EQ(currentDir(), work.path()) << "every reading makes the listed directory current";
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
+#include "gui/ScreenFit.h"

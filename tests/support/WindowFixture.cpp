@@ -43,29 +43,29 @@ void WindowTest::writeSettings(const QString& iniText)
 }
 
 namespace {
-QListWidgetItem* findItem(FileList* list, const std::string& name)
+QModelIndex findItem(FileList* list, const std::string& name)
 {
     for (int i = 0; i < list->count(); ++i) {
         if (list->nameAt(i) == name)
-            return list->item(i);
+            return list->model()->index(i, 0);
     }
-    return nullptr;
+    return {};
 }
 } // namespace
 
 void WindowTest::clickFileItem(const std::string& name, Qt::KeyboardModifiers mods)
 {
-    QListWidgetItem* item = findItem(form->FileLb, name);
-    ASSERT_TRUE(item) << "no file " << name << " in the list";
-    form->FileLb->scrollToItem(item);
-    QTest::mouseClick(form->FileLb->viewport(), Qt::LeftButton, mods, form->FileLb->visualItemRect(item).center());
+    const QModelIndex item = findItem(form->FileLb, name);
+    ASSERT_TRUE(item.isValid()) << "no file " << name << " in the list";
+    form->FileLb->scrollTo(item);
+    QTest::mouseClick(form->FileLb->viewport(), Qt::LeftButton, mods, form->FileLb->visualRect(item).center());
 }
 
 void WindowTest::doubleClickFileItem(const std::string& name)
 {
     clickFileItem(name);
-    QListWidgetItem* item = findItem(form->FileLb, name);
-    QTest::mouseDClick(form->FileLb->viewport(), Qt::LeftButton, {}, form->FileLb->visualItemRect(item).center());
+    const QModelIndex item = findItem(form->FileLb, name);
+    QTest::mouseDClick(form->FileLb->viewport(), Qt::LeftButton, {}, form->FileLb->visualRect(item).center());
 }
 
 void WindowTest::doubleClickFieldItem(int row)

@@ -8,7 +8,6 @@
 #include "support/TestFiles.h"
 
 #include <QListView>
-#include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
 

@@ -225,6 +225,8 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
                 return;
         }
     }
+    if (observer)
+        observer->completing();
     commitBatch(batch, result, options, tuning, completion);
 }
 

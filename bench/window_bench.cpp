@@ -1,0 +1,129 @@
+// The window with a million names: how long the main window takes to list a folder of many files, how much
+// memory the window process then holds at its peak, and how long "Dodaj wszystkie" takes to fill the field.
+// Each measurement runs in a fresh process (this program, started again), so that each peak is its own.
+//
+//   morvel_window_bench [PARENT-FOLDER]      folders of 200,000 and 1,000,000 empty files are made under
+//                                            PARENT-FOLDER (default: $TMPDIR or /tmp) and removed at the end
+//   morvel_window_bench --one FOLDER [SHOTS] one window on FOLDER: lists it, adds all, prints the figures;
+//                                            with SHOTS, pictures of both lists at the top, middle and end
+#include "BenchSupport.h"
+
+#include "core/fs/FileSystem.h"
+#include "gui/Application.h"
+#include "gui/EncryptionField.h"
+#include "gui/FileList.h"
+#include "gui/Unit1.h"
+
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace morvel;
+using namespace morvel::bench;
+
+namespace {
+
+double peakMiB()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return static_cast<double>(std::atol(line.c_str() + 6)) / 1024.0;
+    }
+    return 0;
+}
+
+void shoot(QAbstractItemView* view, const std::string& folder, const char* name)
+{
+    QScrollBar* bar = view->verticalScrollBar();
+    const struct {
+        const char* where;
+        int value;
+    } places[] = {{"top", 0}, {"middle", bar->maximum() / 2}, {"end", bar->maximum()}};
+    for (const auto& p : places) {
+        bar->setValue(p.value);
+        QCoreApplication::processEvents();
+        view->window()->grab().save(QString::fromStdString(folder + "/" + name + "-" + p.where + ".png"));
+    }
+}
+
+int oneWindow(int argc, char** argv, const std::string& folder, const std::string& shots)
+{
+    if (!std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    TApplication app(argc, argv);
+    changeDir(folder);
+    QElapsedTimer clock;
+    clock.start();
+    auto* form = new TForm1;
+    form->show();
+    QCoreApplication::processEvents();
+    const double listed = static_cast<double>(clock.elapsed()) / 1000.0;
+    const double listPeak = peakMiB();
+    const int count = form->FileLb->count();
+
+    clock.restart();
+    form->mnuAddAllClick(form->BitDodaj);
+    QCoreApplication::processEvents();
+    const double added = static_cast<double>(clock.elapsed()) / 1000.0;
+    const int entries = form->encryptionField()->size();
+    if (!shots.empty()) {
+        shoot(form->FileLb, shots, "filelist");
+        shoot(form->ListBox, shots, "field");
+    }
+    std::printf("%d %.3f %.1f %d %.3f %.1f\n", count, listed, listPeak, entries, added, peakMiB());
+    delete form;
+    return count == entries ? 0 : 1;
+}
+
+void makeFolder(const std::string& folder, int count)
+{
+    makeDir(folder);
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        // Names of real length, Polish letters among them.
+        std::snprintf(name, sizeof name, i % 7 ? "plik_%07d.txt" : "żółw_%07d.dat", i);
+        const int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            die("cannot create " + folder + "/" + name);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--one")
+        return oneWindow(argc, argv, argv[2], argc >= 4 ? argv[3] : "");
+
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string parent = argc >= 2 ? argv[1] : (tmp ? tmp : "/tmp");
+    const std::string self = programDir() + "/morvel_window_bench";
+    std::printf("Window with many files (%s, load %s)\n", fileSystemType(parent).c_str(), loadAverage().c_str());
+    std::printf("%10s %10s %14s %12s %16s\n", "files", "list s", "list peak MiB", "add all s", "process peak MiB");
+    for (const int n : {200000, 1000000}) {
+        const std::string folder = parent + "/morvel-window-bench-" + std::to_string(n);
+        removePath(folder);
+        makeFolder(folder, n);
+        FILE* child = ::popen(("'" + self + "' --one '" + folder + "'").c_str(), "r");
+        int count = 0, entries = 0;
+        double listed = 0, listPeak = 0, added = 0, peak = 0;
+        const int got =
+            std::fscanf(child, "%d %lf %lf %d %lf %lf", &count, &listed, &listPeak, &entries, &added, &peak);
+        const int status = ::pclose(child);
+        removePath(folder);
+        if (got != 6 || status != 0 || count != n)
+            die("the window did not list and add all " + std::to_string(n) + " files");
+        std::printf("%10d %10.2f %14.1f %12.2f %16.1f\n", n, listed, listPeak, added, peak);
+        std::fflush(stdout); // each size as soon as it is measured
+    }
+    return 0;
+}

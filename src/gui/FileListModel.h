@@ -1,0 +1,37 @@
+// FileListModel: the names of the file list, sorted as a Polish reader expects, kept once each in their
+// bytes in one buffer (a million names cost their bytes and four more each, no object per name).
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvel {
+
+class FileListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit FileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Replaces the names with `names`, sorted; a reset of the model.
+    void setNames(std::vector<std::string> names);
+    void clear();
+
+    int size() const noexcept { return static_cast<int>(starts_.empty() ? 0 : starts_.size() - 1); }
+    std::string_view nameAt(int row) const;
+    // The row of the name spelled exactly `name`, or -1.
+    int rowOf(std::string_view name) const;
+
+private:
+    std::string bytes_;                 // every name, one after the other, in list order
+    std::vector<std::uint32_t> starts_; // where each name starts in bytes_, and where the last one ends
+};
+
+} // namespace morvel
