@@ -4,6 +4,7 @@
 #include "support/TestFiles.h"
 
 #include <QString>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,15 @@ TEST(PasswordCheck, FilesThatAreNotWhatTheirNameSaysAreNotCalledWrong)
                                     wide += std::string{c, '\0'};
                                 return wide;
                             }()},
+        {"rosyjski.txt",
+         [] { // another 8-bit code page
+             QStringEncoder cp1251("windows-1251");
+             const QString russian =
+                 QStringLiteral("Осенью город становится тише. Утром над рекой стоит туман, а трамваи на мосту "
+                                "будто выезжают из облака. Люди идут на работу быстрее, чем летом, и только у "
+                                "киоска с пирожками кто-нибудь всегда останавливается.\n");
+             return cp1251.isValid() ? QByteArray(cp1251.encode(russian.repeated(6))).toStdString() : std::string();
+         }()},
         {"tabela.txt",
          [] { // columns of fixed width
              std::string t;
