@@ -33,7 +33,7 @@ TEST_F(Accessibility, EveryControlHasTheNameOfItsLabelAndItsHint)
         const char* description;
     } cases[] = {
         {form->ListBox, "Pole szyfrowania", "2x klik otwiera plik"},
-        {form->Edit1, "Wprowadź hasło", ""},
+        {form->Edit1, "Wprowadź hasło", "Liczą się tylko pierwsze cztery znaki hasła"},
         {form->RadioButton1, "Hasło widoczne", "Widzialność hasła"},
         {form->RadioButton2, "Hasło ukryte", "Widzialność hasła"},
         {form->BitWymazuj, "Czyść", "Wycofuje wszystkie pliki"},
