@@ -131,9 +131,9 @@ int main(int argc, char** argv)
         makeFolder(folder, n);
         FILE* child = ::popen(("'" + self + "' --one '" + folder + "'").c_str(), "r");
         int count = 0, entries = 0;
-        double listed = 0, listPeak = 0, added = 0, peak = 0;
-        const int got =
-            std::fscanf(child, "%d %lf %lf %d %lf %lf", &count, &listed, &listPeak, &entries, &added, &peak);
+        double listed = 0, listPeak = 0, added = 0, peak = 0, listedCpu = 0, addedCpu = 0;
+        const int got = std::fscanf(child, "%d %lf %lf %d %lf %lf %lf %lf", &count, &listed, &listPeak, &entries,
+                                    &added, &peak, &listedCpu, &addedCpu);
         const int status = ::pclose(child);
         removePath(folder);
         if (got != 8 || status != 0 || count != n)
