@@ -23,12 +23,22 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace morvel;
 using namespace morvel::bench;
 
 namespace {
+
+// Seconds of processor time the process has used, for figures that a busy machine does not distort.
+double cpuSeconds()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
 
 double peakMiB()
 {
@@ -62,23 +72,28 @@ int oneWindow(int argc, char** argv, const std::string& folder, const std::strin
     changeDir(folder);
     QElapsedTimer clock;
     clock.start();
+    double cpu = cpuSeconds();
     auto* form = new TForm1;
     form->show();
     QCoreApplication::processEvents();
     const double listed = static_cast<double>(clock.elapsed()) / 1000.0;
+    const double listedCpu = cpuSeconds() - cpu;
     const double listPeak = peakMiB();
     const int count = form->FileLb->count();
 
     clock.restart();
+    cpu = cpuSeconds();
     form->mnuAddAllClick(form->BitDodaj);
     QCoreApplication::processEvents();
     const double added = static_cast<double>(clock.elapsed()) / 1000.0;
+    const double addedCpu = cpuSeconds() - cpu;
     const int entries = form->encryptionField()->size();
     if (!shots.empty()) {
         shoot(form->FileLb, shots, "filelist");
         shoot(form->ListBox, shots, "field");
     }
-    std::printf("%d %.3f %.1f %d %.3f %.1f\n", count, listed, listPeak, entries, added, peakMiB());
+    std::printf("%d %.3f %.1f %d %.3f %.1f %.3f %.3f\n", count, listed, listPeak, entries, added, peakMiB(), listedCpu,
+                addedCpu);
     delete form;
     return count == entries ? 0 : 1;
 }
@@ -108,21 +123,23 @@ int main(int argc, char** argv)
     const std::string parent = argc >= 2 ? argv[1] : (tmp ? tmp : "/tmp");
     const std::string self = programDir() + "/morvel_window_bench";
     std::printf("Window with many files (%s, load %s)\n", fileSystemType(parent).c_str(), loadAverage().c_str());
-    std::printf("%10s %10s %14s %12s %16s\n", "files", "list s", "list peak MiB", "add all s", "process peak MiB");
+    std::printf("%10s %10s %10s %14s %12s %12s %16s\n", "files", "list s", "list cpu s", "list peak MiB", "add all s",
+                "add cpu s", "process peak MiB");
     for (const int n : {200000, 1000000}) {
         const std::string folder = parent + "/morvel-window-bench-" + std::to_string(n);
         removePath(folder);
         makeFolder(folder, n);
         FILE* child = ::popen(("'" + self + "' --one '" + folder + "'").c_str(), "r");
         int count = 0, entries = 0;
-        double listed = 0, listPeak = 0, added = 0, peak = 0;
-        const int got =
-            std::fscanf(child, "%d %lf %lf %d %lf %lf", &count, &listed, &listPeak, &entries, &added, &peak);
+        double listed = 0, listPeak = 0, added = 0, peak = 0, listedCpu = 0, addedCpu = 0;
+        const int got = std::fscanf(child, "%d %lf %lf %d %lf %lf %lf %lf", &count, &listed, &listPeak, &entries,
+                                    &added, &peak, &listedCpu, &addedCpu);
         const int status = ::pclose(child);
         removePath(folder);
-        if (got != 6 || status != 0 || count != n)
+        if (got != 8 || status != 0 || count != n)
             die("the window did not list and add all " + std::to_string(n) + " files");
-        std::printf("%10d %10.2f %14.1f %12.2f %16.1f\n", n, listed, listPeak, added, peak);
+        std::printf("%10d %10.2f %10.2f %14.1f %12.2f %12.2f %16.1f\n", n, listed, listedCpu, listPeak, added, addedCpu,
+                    peak);
         std::fflush(stdout); // each size as soon as it is measured
     }
     return 0;

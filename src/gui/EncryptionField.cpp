@@ -87,14 +87,20 @@ void EncryptionField::assign(const std::vector<std::string>& paths, const std::f
     constexpr std::size_t kBatch = 4096;
     QElapsedTimer sinceShown;
     sinceShown.start();
+    qint64 wait = 16; // ms: about one frame of the screen
     for (std::size_t first = 0; first < order.size(); first += kBatch) {
         const std::size_t end = std::min(order.size(), first + kBatch);
         beginInsertRows({}, static_cast<int>(first), static_cast<int>(end - 1));
         for (std::size_t k = first; k < end; ++k)
             entries_.push_back(FieldEntry{paths[order[k]], std::move(texts[order[k]])});
         endInsertRows();
-        if (afterBatch && (sinceShown.elapsed() >= 16 || end == order.size())) {
+        // Showing the rows lays the whole view out again, which costs more as the field grows: the next
+        // showing waits four times as long as this one took, so showing never takes more than a fifth.
+        if (afterBatch && (sinceShown.elapsed() >= wait || end == order.size())) {
+            QElapsedTimer showing;
+            showing.start();
             afterBatch();
+            wait = std::max<qint64>(16, 4 * showing.elapsed());
             sinceShown.restart();
         }
     }

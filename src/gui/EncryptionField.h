@@ -42,8 +42,9 @@ public:
     void remove(int row);
     void clear();
     // Replaces every entry by one for each of `paths` (no path twice), in sorted order. The rows arrive in
-    // batches; `afterBatch` runs after each batch that ends 16 ms or more after the last call (and after the
-    // last batch), so a view can show the field filling at the screen's pace, not once per entry.
+    // batches; `afterBatch` runs after a batch once a frame (16 ms) has passed since its last call, or four
+    // times as long as that call took, and after the last batch: a view shows the field filling at the
+    // screen's pace, not once per entry.
     void assign(const std::vector<std::string>& paths, const std::function<void()>& afterBatch = {});
 
     // The run the first entry allows: decryption when its extension is ".ZAK", encryption
