@@ -136,148 +136,8 @@
         <translation>opcja %1 nie dotyczy polecenia cat, które niczego nie zmienia na dysku</translation>
     </message>
     <message>
-        <source>no command: encrypt, decrypt or cat</source>
-        <translation>brak polecenia: encrypt, decrypt albo cat</translation>
-    </message>
-    <message>
-        <source>unknown command %1 (encrypt, decrypt or cat)</source>
-        <translation>nieznane polecenie %1 (encrypt, decrypt albo cat)</translation>
-    </message>
-    <message>
         <source>no file given</source>
         <translation>nie podano żadnego pliku</translation>
-    </message>
-    <message>
-        <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
-       morvel-zak decrypt [OPTIONS] FILE.zak...
-       morvel-zak cat [OPTIONS] FILE.zak...
-
-Encrypts and decrypts files with a password, as the Morvel window does.
-  encrypt  writes FILE.zak for each FILE and deletes FILE
-  decrypt  writes FILE for each FILE.zak and deletes FILE.zak; every name must
-           end in &quot;.zak&quot; (in any case), otherwise nothing is changed
-  cat      writes the decrypted bytes of each FILE.zak to standard output and
-           changes nothing on disk; &quot;-&quot; reads an encrypted stream from standard
-           input
-Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
-The whole run is planned before any file is touched: a missing file, a file that
-is not a regular file (symbolic link, folder, FIFO, device), for encrypt a file
-with other hard links, an existing destination without --force, or two files that
-would read or write the same file refuse the run before anything changes. A source
-file is deleted only once its counterpart is completely on disk, and only if it has
-not changed since it was read. Files are processed in order; an error stops the
-work at that file. A file that another run (the window or morvel-zak) is working on
-is refused without waiting.
-
-Which files:
-  -r, --recursive       a FOLDER given as a name stands for the regular files in
-                        it and its subfolders: for decrypt and cat those whose
-                        names end in &quot;.zak&quot;, for encrypt all the others. Symbolic
-                        links are never followed; a link, FIFO, socket or device
-                        found inside is passed over with a note
-  --files-from=LIST     also the names in the file LIST, one a line (&quot;-&quot;: standard
-                        input); empty lines are skipped
-  -0, --null            the names in LIST end with a NUL byte instead of a line end
-                        (as find -print0 writes them), so any name can be given
-
-Password (never on the command line):
-  no option             asked on the terminal without echo (twice for encrypt)
-  --password-file FILE  the first line of FILE
-  --password-stdin      the first line of standard input
-The password is UTF-8 text; each of its characters must exist in the Windows-1250
-code page (as in the window). An empty password is refused.
-
-Options:
-  -f, --force     replaces a destination that existed before the run (without it
-                  such a file refuses the run); a file that appears during the run
-                  is never replaced
-  -k, --keep      keeps the source files
-  -p, --progress  shows progress on stderr (the default when stderr is a terminal)
-  -q, --quiet     prints errors only
-  -h, --help      this description
-  -V, --version   the program&apos;s version
-  --              end of options: only file names follow
-Messages are in Polish when the first of LC_ALL, LC_MESSAGES and LANG that is set
-starts with &quot;pl&quot;, in English otherwise. A name&apos;s control characters are shown as
-bash&apos;s $&apos;...&apos; writes them (\e, \n, \x01, ...), and a backslash as \\.
-
-Exit codes:
-  0    every file done
-  1    the run was refused (nothing changed), or a file failed: the files before
-       it are done, it and the ones after it unchanged
-  2    usage error (option, command, no files, a name without &quot;.zak&quot;); nothing
-       changed
-  3    password problem (no terminal, empty, the two differ, a character outside
-       Windows-1250); nothing changed
-  130  interrupted (Ctrl+C): the files before the current one are done, it and the
-       ones after it unchanged, no temporary file is left (143 after SIGTERM, 141
-       when the pipe that stderr or stdout writes to is closed)
-</source>
-        <translation>Użycie: morvel-zak encrypt [OPCJE] PLIK...
-       morvel-zak decrypt [OPCJE] PLIK.zak...
-       morvel-zak cat [OPCJE] PLIK.zak...
-
-Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
-  encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
-  decrypt  zapisuje PLIK dla każdego PLIK.zak i usuwa PLIK.zak; każda nazwa musi
-           kończyć się na „.zak” (wielkość liter dowolna), inaczej nic nie jest zmieniane
-  cat      wypisuje rozszyfrowane bajty każdego PLIK.zak na wyjście standardowe
-           i niczego nie zmienia na dysku; „-” czyta zaszyfrowany strumień z wejścia
-           standardowego
-Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
-Cały przebieg jest planowany, zanim zostanie dotknięty jakikolwiek plik: brakujący plik,
-plik, który nie jest zwykłym plikiem (dowiązanie symboliczne, katalog, potok, urządzenie),
-przy encrypt plik z innymi dowiązaniami twardymi, istniejący plik docelowy bez --force
-albo dwa pliki, które odczytałyby lub zapisały ten sam plik, odrzucają przebieg, zanim
-cokolwiek się zmieni. Plik źródłowy jest usuwany dopiero wtedy, gdy jego odpowiednik jest
-w całości zapisany na dysku, i tylko jeśli od odczytu się nie zmienił. Pliki są
-przetwarzane po kolei; błąd zatrzymuje pracę na tym pliku. Plik, nad którym pracuje inny
-przebieg (okno albo morvel-zak), jest odrzucany bez czekania.
-
-Które pliki:
-  -r, --recursive       KATALOG podany jako nazwa oznacza zwykłe pliki w nim i w jego
-                        podkatalogach: przy decrypt i cat te, których nazwy kończą się
-                        na „.zak”, przy encrypt wszystkie pozostałe. Za dowiązaniami
-                        symbolicznymi program nigdy nie podąża; dowiązanie, potok,
-                        gniazdo albo urządzenie znalezione w środku jest pomijane
-                        z komunikatem
-  --files-from=LISTA    także nazwy z pliku LISTA, po jednej w wierszu („-”: wejście
-                        standardowe); puste wiersze są pomijane
-  -0, --null            nazwy w LIŚCIE kończą się bajtem NUL zamiast końca wiersza
-                        (tak jak zapisuje je find -print0), więc można podać każdą nazwę
-
-Hasło (nigdy w wierszu poleceń):
-  bez opcji             pytanie na terminalu, bez echa (przy encrypt dwa razy)
-  --password-file PLIK  pierwszy wiersz pliku
-  --password-stdin      pierwszy wiersz wejścia standardowego
-Hasło jest tekstem UTF-8; każdy jego znak musi mieć odpowiednik w stronie kodowej
-Windows-1250 (jak w oknie programu). Puste hasło jest odrzucane.
-
-Opcje:
-  -f, --force     zastępuje plik docelowy, który istniał przed przebiegiem (bez niej
-                  taki plik odrzuca przebieg); pliku, który pojawi się w trakcie,
-                  nie zastępuje nigdy
-  -k, --keep      zostawia pliki źródłowe
-  -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
-  -q, --quiet     wypisuje tylko błędy
-  -h, --help      ten opis
-  -V, --version   wersja programu
-  --              koniec opcji: dalej same nazwy plików
-Komunikaty są po polsku, gdy pierwsza ustawiona ze zmiennych LC_ALL, LC_MESSAGES i LANG
-zaczyna się od „pl”, w przeciwnym razie po angielsku. Znaki sterujące w nazwach są
-pokazywane tak, jak zapisuje je $&apos;...&apos; basha (\e, \n, \x01, ...), a ukośnik wsteczny
-jako \\.
-
-Kody wyjścia:
-  0    wszystkie pliki przetworzone
-  1    przebieg odrzucony (nic nie zmieniono) albo plik nie dał się przetworzyć: pliki
-       przed nim są gotowe, on i następne bez zmian
-  2    błędne wywołanie (opcja, polecenie, brak plików, nazwa bez „.zak”); nic nie zmieniono
-  3    problem z hasłem (brak terminala, puste, różne, znak spoza Windows-1250); nic nie zmieniono
-  130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
-       nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,
-       do którego pisze stderr albo stdout)
-</translation>
     </message>
     <message>
         <source>cannot read the password: %1</source>
@@ -335,6 +195,172 @@ Kody wyjścia:
     <message>
         <source>the line with the password is longer than 64 KiB; that does not look like a password</source>
         <translation>pierwszy wiersz z hasłem jest dłuższy niż 64 KiB; to nie wygląda na hasło</translation>
+    </message>
+    <message>
+        <source>Files given the new password: %1.</source>
+        <translation>Pliki z nowym hasłem: %1.</translation>
+    </message>
+    <message>
+        <source>--new-password-file is for rekey only</source>
+        <translation>--new-password-file dotyczy tylko polecenia rekey</translation>
+    </message>
+    <message>
+        <source>no command: encrypt, decrypt, cat or rekey</source>
+        <translation>brak polecenia: encrypt, decrypt, cat albo rekey</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (encrypt, decrypt, cat or rekey)</source>
+        <translation>nieznane polecenie %1 (encrypt, decrypt, cat albo rekey)</translation>
+    </message>
+    <message>
+        <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
+       morvel-zak decrypt [OPTIONS] FILE.zak...
+       morvel-zak cat [OPTIONS] FILE.zak...
+       morvel-zak rekey [OPTIONS] FILE.zak...
+
+Encrypts and decrypts files with a password, as the Morvel window does.
+  encrypt  writes FILE.zak for each FILE and deletes FILE
+  decrypt  writes FILE for each FILE.zak and deletes FILE.zak; every name must
+           end in &quot;.zak&quot; (in any case), otherwise nothing is changed
+  cat      writes the decrypted bytes of each FILE.zak to standard output and
+           changes nothing on disk; &quot;-&quot; reads an encrypted stream from standard
+           input
+  rekey    gives each FILE.zak a new password in one pass, without a plain copy
+           on disk; the file is replaced only while it is still the file read
+Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
+The whole run is planned before any file is touched: a missing file, a file that
+is not a regular file (symbolic link, folder, FIFO, device), for encrypt a file
+with other hard links, an existing destination without --force, or two files that
+would read or write the same file refuse the run before anything changes. A source
+file is deleted only once its counterpart is completely on disk, and only if it has
+not changed since it was read. Files are processed in order; an error stops the
+work at that file. A file that another run (the window or morvel-zak) is working on
+is refused without waiting.
+
+Which files:
+  -r, --recursive       a FOLDER given as a name stands for the regular files in
+                        it and its subfolders: for decrypt and cat those whose
+                        names end in &quot;.zak&quot;, for encrypt all the others. Symbolic
+                        links are never followed; a link, FIFO, socket or device
+                        found inside is passed over with a note
+  --files-from=LIST     also the names in the file LIST, one a line (&quot;-&quot;: standard
+                        input); empty lines are skipped
+  -0, --null            the names in LIST end with a NUL byte instead of a line end
+                        (as find -print0 writes them), so any name can be given
+
+Password (never on the command line):
+  no option             asked on the terminal without echo (twice for encrypt)
+  --password-file FILE  the first line of FILE
+  --password-stdin      the first line of standard input
+  --new-password-file FILE  rekey: the new password is the first line of FILE;
+                        without it, it is asked on the terminal (twice)
+The password is UTF-8 text; each of its characters must exist in the Windows-1250
+code page (as in the window). An empty password is refused.
+
+Options:
+  -f, --force     replaces a destination that existed before the run (without it
+                  such a file refuses the run); a file that appears during the run
+                  is never replaced
+  -k, --keep      keeps the source files
+  -p, --progress  shows progress on stderr (the default when stderr is a terminal)
+  -q, --quiet     prints errors only
+  -h, --help      this description
+  -V, --version   the program&apos;s version
+  --              end of options: only file names follow
+Messages are in Polish when the first of LC_ALL, LC_MESSAGES and LANG that is set
+starts with &quot;pl&quot;, in English otherwise. A name&apos;s control characters are shown as
+bash&apos;s $&apos;...&apos; writes them (\e, \n, \x01, ...), and a backslash as \\.
+
+Exit codes:
+  0    every file done
+  1    the run was refused (nothing changed), or a file failed: the files before
+       it are done, it and the ones after it unchanged
+  2    usage error (option, command, no files, a name without &quot;.zak&quot;); nothing
+       changed
+  3    password problem (no terminal, empty, the two differ, a character outside
+       Windows-1250); nothing changed
+  130  interrupted (Ctrl+C): the files before the current one are done, it and the
+       ones after it unchanged, no temporary file is left (143 after SIGTERM, 141
+       when the pipe that stderr or stdout writes to is closed)
+</source>
+        <translation>Użycie: morvel-zak encrypt [OPCJE] PLIK...
+       morvel-zak decrypt [OPCJE] PLIK.zak...
+       morvel-zak cat [OPCJE] PLIK.zak...
+       morvel-zak rekey [OPCJE] PLIK.zak...
+
+Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
+  encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
+  decrypt  zapisuje PLIK dla każdego PLIK.zak i usuwa PLIK.zak; każda nazwa musi
+           kończyć się na „.zak” (wielkość liter dowolna), inaczej nic nie jest zmieniane
+  cat      wypisuje rozszyfrowane bajty każdego PLIK.zak na wyjście standardowe
+           i niczego nie zmienia na dysku; „-” czyta zaszyfrowany strumień z wejścia
+           standardowego
+  rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
+           na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
+Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
+Cały przebieg jest planowany, zanim zostanie dotknięty jakikolwiek plik: brakujący plik,
+plik, który nie jest zwykłym plikiem (dowiązanie symboliczne, katalog, potok, urządzenie),
+przy encrypt plik z innymi dowiązaniami twardymi, istniejący plik docelowy bez --force
+albo dwa pliki, które odczytałyby lub zapisały ten sam plik, odrzucają przebieg, zanim
+cokolwiek się zmieni. Plik źródłowy jest usuwany dopiero wtedy, gdy jego odpowiednik jest
+w całości zapisany na dysku, i tylko jeśli od odczytu się nie zmienił. Pliki są
+przetwarzane po kolei; błąd zatrzymuje pracę na tym pliku. Plik, nad którym pracuje inny
+przebieg (okno albo morvel-zak), jest odrzucany bez czekania.
+
+Które pliki:
+  -r, --recursive       KATALOG podany jako nazwa oznacza zwykłe pliki w nim i w jego
+                        podkatalogach: przy decrypt i cat te, których nazwy kończą się
+                        na „.zak”, przy encrypt wszystkie pozostałe. Za dowiązaniami
+                        symbolicznymi program nigdy nie podąża; dowiązanie, potok,
+                        gniazdo albo urządzenie znalezione w środku jest pomijane
+                        z komunikatem
+  --files-from=LISTA    także nazwy z pliku LISTA, po jednej w wierszu („-”: wejście
+                        standardowe); puste wiersze są pomijane
+  -0, --null            nazwy w LIŚCIE kończą się bajtem NUL zamiast końca wiersza
+                        (tak jak zapisuje je find -print0), więc można podać każdą nazwę
+
+Hasło (nigdy w wierszu poleceń):
+  bez opcji             pytanie na terminalu, bez echa (przy encrypt dwa razy)
+  --password-file PLIK  pierwszy wiersz pliku
+  --password-stdin      pierwszy wiersz wejścia standardowego
+  --new-password-file PLIK  rekey: nowe hasło to pierwszy wiersz PLIKU; bez tej
+                        opcji pytanie na terminalu (dwa razy)
+Hasło jest tekstem UTF-8; każdy jego znak musi mieć odpowiednik w stronie kodowej
+Windows-1250 (jak w oknie programu). Puste hasło jest odrzucane.
+
+Opcje:
+  -f, --force     zastępuje plik docelowy, który istniał przed przebiegiem (bez niej
+                  taki plik odrzuca przebieg); pliku, który pojawi się w trakcie,
+                  nie zastępuje nigdy
+  -k, --keep      zostawia pliki źródłowe
+  -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
+  -q, --quiet     wypisuje tylko błędy
+  -h, --help      ten opis
+  -V, --version   wersja programu
+  --              koniec opcji: dalej same nazwy plików
+Komunikaty są po polsku, gdy pierwsza ustawiona ze zmiennych LC_ALL, LC_MESSAGES i LANG
+zaczyna się od „pl”, w przeciwnym razie po angielsku. Znaki sterujące w nazwach są
+pokazywane tak, jak zapisuje je $&apos;...&apos; basha (\e, \n, \x01, ...), a ukośnik wsteczny
+jako \\.
+
+Kody wyjścia:
+  0    wszystkie pliki przetworzone
+  1    przebieg odrzucony (nic nie zmieniono) albo plik nie dał się przetworzyć: pliki
+       przed nim są gotowe, on i następne bez zmian
+  2    błędne wywołanie (opcja, polecenie, brak plików, nazwa bez „.zak”); nic nie zmieniono
+  3    problem z hasłem (brak terminala, puste, różne, znak spoza Windows-1250); nic nie zmieniono
+  130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
+       nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,
+       do którego pisze stderr albo stdout)
+</translation>
+    </message>
+    <message>
+        <source>New password: </source>
+        <translation>Nowe hasło: </translation>
+    </message>
+    <message>
+        <source>Repeat the new password: </source>
+        <translation>Powtórz nowe hasło: </translation>
     </message>
 </context>
 </TS>
