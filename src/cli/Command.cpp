@@ -32,6 +32,8 @@ std::vector<RunItem> runItems(Command command, const std::vector<std::string>& f
     for (const std::string& file : files) {
         if (command == Command::Decrypt)
             items.push_back({file, decryptedName(file), {}});
+        else if (command == Command::Rekey && !decryptedName(file).empty())
+            items.push_back({file, file, {}}); // the names decrypt takes; rewritten in place
         else
             items.push_back({file, counterpartOf(Direction::Encrypt, file).path, {}});
     }
@@ -43,6 +45,7 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
     PlanOptions planning;
     planning.replaceExisting = options.force;
     planning.refuseHardLinks = options.command == Command::Encrypt;
+    planning.inPlace = options.command == Command::Rekey;
     const RunPlan plan = planRun(items, planning);
 
     RunOptions runOptions;
@@ -59,7 +62,9 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
         if (!options.quiet) {
             const QString count = QString::number(result.done);
             const QString line = options.command == Command::Encrypt ? Text::tr("Files encrypted: %1.").arg(count)
-                                                                     : Text::tr("Files decrypted: %1.").arg(count);
+                                 : options.command == Command::Rekey
+                                     ? Text::tr("Files given the new password: %1.").arg(count)
+                                     : Text::tr("Files decrypted: %1.").arg(count);
             std::fprintf(stderr, "%s\n", utf8(line).c_str());
         }
         return exitcode::kOk;

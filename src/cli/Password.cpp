@@ -134,11 +134,12 @@ private:
     termios saved_{};
 };
 
-std::string fromTerminal(bool confirm)
+std::string fromTerminal(bool confirm, const QString& prompt = Text::tr("Password: "),
+                         const QString& again = Text::tr("Repeat the password: "))
 {
     Terminal terminal;
-    std::string password = terminal.ask(Text::tr("Password: "));
-    if (confirm && !password.empty() && terminal.ask(Text::tr("Repeat the password: ")) != password)
+    std::string password = terminal.ask(prompt);
+    if (confirm && !password.empty() && terminal.ask(again) != password)
         throw PasswordError(Text::tr("the two passwords differ; nothing changed"));
     return password;
 }
@@ -186,6 +187,13 @@ std::string readPassword(const Options& options)
         break;
     }
     return windows1250Password(text);
+}
+
+std::string readNewPassword(const Options& options)
+{
+    if (!options.newPasswordFile.empty())
+        return windows1250Password(readFileLine(options.newPasswordFile));
+    return windows1250Password(fromTerminal(true, Text::tr("New password: "), Text::tr("Repeat the new password: ")));
 }
 
 } // namespace morvel::zak

@@ -24,6 +24,10 @@ public:
 // the user interrupts the question.
 std::string readPassword(const Options& options);
 
+// rekey: the new password's Windows-1250 bytes, from --new-password-file or asked twice on
+// the terminal. Throws PasswordError or Cancelled.
+std::string readNewPassword(const Options& options);
+
 // The first line of `text`, without its line end (LF or CR LF).
 std::string firstLine(const std::string& text);
 

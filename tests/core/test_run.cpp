@@ -510,3 +510,30 @@ TEST_F(RunFaults, AFailedFlushInAManyFileRunIsToldAsTheDiskStands)
         }
     }
 }
+
+// In place, each file replaces itself through its temporary: the same names, the new key's
+// bytes (the key old XOR new turns the one into the other), no temporary, nothing held open.
+TEST_P(RunTest, AnInPlaceRunRewritesEachFileUnderItsOwnName)
+{
+    const std::vector<std::string> names = {"a.zak", "b.zak", "c.zak"};
+    std::vector<RunItem> items;
+    for (const auto& n : names) {
+        writeFile(dir / n, xored("contents of " + n, "pw"));
+        items.push_back({dir / n, {}, {}});
+    }
+    PlanOptions inPlace;
+    inPlace.inPlace = true;
+    const RunPlan plan = planRun(items, inPlace);
+    ASSERT_FALSE(plan.refused()) << test::errorText(plan.refusal);
+    const RunResult r = runTransforms(plan, keyChange(Key("pw"), Key("nowe")), {}, nullptr, tuning());
+    EXPECT_FALSE(r.failure) << errorText(r);
+    EXPECT_EQ(r.done, 3u);
+    EXPECT_EQ(listDir(dir.path()), names);
+    for (const auto& n : names)
+        EXPECT_EQ(readFile(dir / n), xored("contents of " + n, "nowe")) << n;
+    EXPECT_EQ(openFilesIn(dir.path()), std::vector<std::string>{});
+
+    // The same file twice would be read after it was replaced: refused.
+    items.push_back({dir / "./a.zak", {}, {}});
+    EXPECT_TRUE(planRun(items, inPlace).refused());
+}

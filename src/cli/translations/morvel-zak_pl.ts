@@ -215,12 +215,27 @@
     <message>
         <source>unknown command %1 (encrypt, decrypt, cat or recover-password)</source>
         <translation>nieznane polecenie %1 (encrypt, decrypt, cat albo recover-password)</translation>
+        <source>Files given the new password: %1.</source>
+        <translation>Pliki z nowym hasłem: %1.</translation>
+    </message>
+    <message>
+        <source>--new-password-file is for rekey only</source>
+        <translation>--new-password-file dotyczy tylko polecenia rekey</translation>
+    </message>
+    <message>
+        <source>no command: encrypt, decrypt, cat or rekey</source>
+        <translation>brak polecenia: encrypt, decrypt, cat albo rekey</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (encrypt, decrypt, cat or rekey)</source>
+        <translation>nieznane polecenie %1 (encrypt, decrypt, cat albo rekey)</translation>
     </message>
     <message>
         <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
        morvel-zak decrypt [OPTIONS] FILE.zak...
        morvel-zak cat [OPTIONS] FILE.zak...
        morvel-zak recover-password FILE.zak
+       morvel-zak rekey [OPTIONS] FILE.zak...
 
 Encrypts and decrypts files with a password, as the Morvel window does.
   encrypt  writes FILE.zak for each FILE and deletes FILE
@@ -239,6 +254,8 @@ PNG, ZIP, text, ...): when the password does not fit, nothing is changed or
 written (exit code 4). A name the check does not know is decrypted unchecked.
 A .zak file keeps casual eyes out, not a determined reader: recover-password
 shows how little it takes to find the password of a file of a known kind.
+  rekey    gives each FILE.zak a new password in one pass, without a plain copy
+           on disk; the file is replaced only while it is still the file read
 Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
 The whole run is planned before any file is touched: a missing file, a file that
 is not a regular file (symbolic link, folder, FIFO, device), for encrypt a file
@@ -264,6 +281,8 @@ Password (never on the command line):
   no option             asked on the terminal without echo (twice for encrypt)
   --password-file FILE  the first line of FILE
   --password-stdin      the first line of standard input
+  --new-password-file FILE  rekey: the new password is the first line of FILE;
+                        without it, it is asked on the terminal (twice)
 The password is UTF-8 text; each of its characters must exist in the Windows-1250
 code page (as in the window). An empty password is refused.
 
@@ -302,6 +321,7 @@ Exit codes:
        morvel-zak decrypt [OPCJE] PLIK.zak...
        morvel-zak cat [OPCJE] PLIK.zak...
        morvel-zak recover-password PLIK.zak
+       morvel-zak rekey [OPCJE] PLIK.zak...
 
 Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
   encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
@@ -321,6 +341,8 @@ wyjścia 4). Plik o nazwie, której sprawdzenie nie zna, jest rozszyfrowywany be
 sprawdzenia. Plik .zak chroni przed przypadkowym spojrzeniem, nie przed
 zdeterminowanym czytelnikiem: recover-password pokazuje, jak mało trzeba, by odnaleźć
 hasło pliku znanego rodzaju.
+  rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
+           na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
 Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
 Cały przebieg jest planowany, zanim zostanie dotknięty jakikolwiek plik: brakujący plik,
 plik, który nie jest zwykłym plikiem (dowiązanie symboliczne, katalog, potok, urządzenie),
@@ -347,6 +369,8 @@ Hasło (nigdy w wierszu poleceń):
   bez opcji             pytanie na terminalu, bez echa (przy encrypt dwa razy)
   --password-file PLIK  pierwszy wiersz pliku
   --password-stdin      pierwszy wiersz wejścia standardowego
+  --new-password-file PLIK  rekey: nowe hasło to pierwszy wiersz PLIKU; bez tej
+                        opcji pytanie na terminalu (dwa razy)
 Hasło jest tekstem UTF-8; każdy jego znak musi mieć odpowiednik w stronie kodowej
 Windows-1250 (jak w oknie programu). Puste hasło jest odrzucane.
 
@@ -412,6 +436,12 @@ Kody wyjścia:
     <message>
         <source>the four characters of the password that count, found from the file&apos;s beginning as %1; any password that begins with them decrypts the file</source>
         <translation>cztery znaki hasła, które się liczą, odnalezione z początku pliku jako %1; każde hasło, które się od nich zaczyna, rozszyfrowuje plik</translation>
+        <source>New password: </source>
+        <translation>Nowe hasło: </translation>
+    </message>
+    <message>
+        <source>Repeat the new password: </source>
+        <translation>Powtórz nowe hasło: </translation>
     </message>
 </context>
 </TS>

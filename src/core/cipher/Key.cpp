@@ -20,6 +20,14 @@ Key::Key(std::string_view password)
     std::memcpy(&word_, eight, sizeof word_);
 }
 
+Key keyChange(const Key& from, const Key& to)
+{
+    std::string pattern(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        pattern[i] = static_cast<char>(from.pattern()[i] ^ to.pattern()[i]);
+    return Key(pattern);
+}
+
 void Key::apply(std::uint8_t* data, std::size_t n, std::uint64_t offset) const noexcept
 {
     std::size_t i = 0;

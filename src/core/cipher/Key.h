@@ -28,6 +28,10 @@ private:
     std::uint64_t word_ = 0; // the pattern repeated over 8 bytes
 };
 
+// The key that turns bytes under `from` into bytes under `to` in one pass: XOR is its own
+// inverse, so their patterns combined undo the one and apply the other.
+Key keyChange(const Key& from, const Key& to);
+
 // The password's Windows-1250 bytes. Throws Error naming the first character that has no
 // such byte, before any file is touched.
 std::string passwordBytes(const QString& text);

@@ -34,20 +34,26 @@ public:
     {
         if (!item.refusal.empty())
             throw Error(item.refusal);
-        PlannedFile planned{item.source, item.dest, {}, {}};
+        PlannedFile planned{item.source, options_.inPlace ? item.source : item.dest, {}, {}};
         const struct stat source = sourceStat(item.source);
         planned.sourceId = FileIdentity::of(source);
         const PlaceKey sourcePlace = placeOf(item.source);
-        const PlaceKey destPlace = placeOf(item.dest);
+        const PlaceKey destPlace = placeOf(planned.dest);
         struct stat dest;
-        const bool destExists = ::lstat(item.dest.c_str(), &dest) == 0;
-        if (destExists)
+        bool destExists = false;
+        if (options_.inPlace) {
+            // The file replaces itself: never a read-only one, as no read-only file is replaced.
+            if ((source.st_mode & 0222) == 0)
+                throw Error(ErrorCode::AccessDenied);
+            planned.replaces = planned.sourceId;
+        } else if ((destExists = ::lstat(item.dest.c_str(), &dest) == 0)) {
             planned.replaces = replaceable(item, source, dest);
-        else if (errno != ENOENT)
+        } else if (errno != ENOENT) {
             throwErrno(errno);
+        }
         // The counterpart is written beside its destination first: a path that has room for the
         // destination but not for the temporary would fail only after earlier files changed.
-        if (temporaryPattern(item.dest).size() >= PATH_MAX) {
+        if (temporaryPattern(planned.dest).size() >= PATH_MAX) {
             throw Error(ErrorCode::InvalidFilename,
                         "Ścieżka " + quoted(item.dest) + " jest za długa: obok niej nie zmieści się plik tymczasowy");
         }
@@ -56,7 +62,7 @@ public:
         if (const auto j = find(sources_, sourceInode))
             conflict(*j, item, "to ten sam plik");
         if (const auto j = find(destPlaces_, destPlace))
-            conflict(*j, item, "dają ten sam plik docelowy " + quoted(item.dest));
+            conflict(*j, item, "dają ten sam plik docelowy " + quoted(planned.dest));
         if (const auto j = find(sourcePlaces_, destPlace))
             conflict(*j, item, "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego");
         if (const auto j = find(destPlaces_, sourcePlace))

@@ -29,6 +29,7 @@ struct PlannedFile {
 struct PlanOptions {
     bool replaceExisting = true;  // otherwise an existing destination refuses the run (AlreadyExists)
     bool refuseHardLinks = false; // encryption: the plain data would stay readable under the other names
+    bool inPlace = false;         // each file is rewritten under its own name (its item's dest is ignored)
 };
 
 struct RunPlan {

@@ -55,8 +55,17 @@ File openSource(const PlannedFile& file, bool forWriting, struct stat& st)
 
 } // namespace
 
+bool PendingFile::inPlace() const noexcept
+{
+    return replaces_ && replaces_->sameFile(read_);
+}
+
 void PendingFile::commit()
 {
+    // In place, the source is the file replaced: its lock goes, and the replacement takes it
+    // again while it checks that the file is still the one read.
+    if (inPlace())
+        source_.closeQuietly();
     if (replaces_)
         temp_.replace(*replaces_);
     else
@@ -65,6 +74,8 @@ void PendingFile::commit()
 
 File PendingFile::removeSource()
 {
+    if (inPlace())
+        return std::move(source_); // its name holds the new file: nothing to delete
     const std::string& path = source_.name();
     struct stat st;
     if (const int err = linkStatus(path, st)) {

@@ -60,6 +60,9 @@ public:
     [[nodiscard]] Withdrawal withdraw() noexcept;
 
 private:
+    // The file it replaces is its source: the file is rewritten under its own name.
+    bool inPlace() const noexcept;
+
     friend PendingFile transformToTemporary(const PlannedFile&, const Key&, const TransformOptions&, TransformObserver*,
                                             const RunTuning&);
 
