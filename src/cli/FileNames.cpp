@@ -1,10 +1,10 @@
 #include "cli/FileNames.h"
 
 #include "cli/Text.h"
-#include "core/run/Counterpart.h"
 #include "core/fs/TempFile.h"
-#include "core/text/Error.h"
 #include "core/fs/TreeWalk.h"
+#include "core/run/Counterpart.h"
+#include "core/text/Error.h"
 
 #include <cerrno>
 #include <fcntl.h>

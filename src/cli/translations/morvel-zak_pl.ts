@@ -209,12 +209,6 @@
         <translation>recover-password nie przyjmuje opcji poza --quiet</translation>
     </message>
     <message>
-        <source>no command: encrypt, decrypt, cat or recover-password</source>
-        <translation>brak polecenia: encrypt, decrypt, cat albo recover-password</translation>
-    </message>
-    <message>
-        <source>unknown command %1 (encrypt, decrypt, cat or recover-password)</source>
-        <translation>nieznane polecenie %1 (encrypt, decrypt, cat albo recover-password)</translation>
         <source>Files given the new password: %1.</source>
         <translation>Pliki z nowym hasłem: %1.</translation>
     </message>
@@ -223,19 +217,55 @@
         <translation>--new-password-file dotyczy tylko polecenia rekey</translation>
     </message>
     <message>
-        <source>no command: encrypt, decrypt, cat or rekey</source>
-        <translation>brak polecenia: encrypt, decrypt, cat albo rekey</translation>
+        <source>text</source>
+        <translation>tekst</translation>
     </message>
     <message>
-        <source>unknown command %1 (encrypt, decrypt, cat or rekey)</source>
-        <translation>nieznane polecenie %1 (encrypt, decrypt, cat albo rekey)</translation>
+        <source>after decryption it does not look like %1</source>
+        <translation>po rozszyfrowaniu nie wygląda na %1</translation>
+    </message>
+    <message>
+        <source>; the password is very likely wrong (option --no-check reads it anyway)</source>
+        <translation>; hasło jest najpewniej złe (opcja --no-check czyta mimo to)</translation>
+    </message>
+    <message>
+        <source>the password does not seem to fit these files; nothing changed:</source>
+        <translation>hasło nie pasuje do tych plików; nic nie zmieniono:</translation>
+    </message>
+    <message>
+        <source>Check the password (only its first four characters count), or decrypt anyway with --no-check.</source>
+        <translation>Sprawdź hasło (liczą się tylko jego pierwsze cztery znaki) albo rozszyfruj mimo to z opcją --no-check.</translation>
+    </message>
+    <message>
+        <source>cannot find the password: its name promises no kind of file that can be judged, or its beginning fits no password</source>
+        <translation>nie można odnaleźć hasła: nazwa nie obiecuje rodzaju pliku, który da się ocenić, albo do początku pliku nie pasuje żadne hasło</translation>
+    </message>
+    <message>
+        <source>the four key bytes, in hexadecimal (not all of them are characters one can type), found from the file&apos;s beginning as %1</source>
+        <translation>cztery bajty klucza, szesnastkowo (nie wszystkie są znakami, które da się wpisać), odnalezione z początku pliku jako %1</translation>
+    </message>
+    <message>
+        <source>New password: </source>
+        <translation>Nowe hasło: </translation>
+    </message>
+    <message>
+        <source>Repeat the new password: </source>
+        <translation>Powtórz nowe hasło: </translation>
+    </message>
+    <message>
+        <source>no command: encrypt, decrypt, cat, rekey or recover-password</source>
+        <translation>brak polecenia: encrypt, decrypt, cat, rekey albo recover-password</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (encrypt, decrypt, cat, rekey or recover-password)</source>
+        <translation>nieznane polecenie %1 (encrypt, decrypt, cat, rekey albo recover-password)</translation>
     </message>
     <message>
         <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
        morvel-zak decrypt [OPTIONS] FILE.zak...
        morvel-zak cat [OPTIONS] FILE.zak...
-       morvel-zak recover-password FILE.zak
        morvel-zak rekey [OPTIONS] FILE.zak...
+       morvel-zak recover-password FILE.zak
 
 Encrypts and decrypts files with a password, as the Morvel window does.
   encrypt  writes FILE.zak for each FILE and deletes FILE
@@ -244,6 +274,8 @@ Encrypts and decrypts files with a password, as the Morvel window does.
   cat      writes the decrypted bytes of each FILE.zak to standard output and
            changes nothing on disk; &quot;-&quot; reads an encrypted stream from standard
            input
+  rekey    gives each FILE.zak a new password in one pass, without a plain copy
+           on disk; the file is replaced only while it is still the file read
   recover-password
            prints the four characters of the password that count, found from
            the file&apos;s beginning and the kind of file its name promises (in
@@ -254,8 +286,6 @@ PNG, ZIP, text, ...): when the password does not fit, nothing is changed or
 written (exit code 4). A name the check does not know is decrypted unchecked.
 A .zak file keeps casual eyes out, not a determined reader: recover-password
 shows how little it takes to find the password of a file of a known kind.
-  rekey    gives each FILE.zak a new password in one pass, without a plain copy
-           on disk; the file is replaced only while it is still the file read
 Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
 The whole run is planned before any file is touched: a missing file, a file that
 is not a regular file (symbolic link, folder, FIFO, device), for encrypt a file
@@ -320,8 +350,8 @@ Exit codes:
         <translation>Użycie: morvel-zak encrypt [OPCJE] PLIK...
        morvel-zak decrypt [OPCJE] PLIK.zak...
        morvel-zak cat [OPCJE] PLIK.zak...
-       morvel-zak recover-password PLIK.zak
        morvel-zak rekey [OPCJE] PLIK.zak...
+       morvel-zak recover-password PLIK.zak
 
 Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
   encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
@@ -330,6 +360,8 @@ Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
   cat      wypisuje rozszyfrowane bajty każdego PLIK.zak na wyjście standardowe
            i niczego nie zmienia na dysku; „-” czyta zaszyfrowany strumień z wejścia
            standardowego
+  rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
+           na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
   recover-password
            wypisuje cztery znaki hasła, które się liczą, odnalezione z początku
            pliku i z rodzaju pliku, jaki obiecuje jego nazwa (szesnastkowo, gdy
@@ -341,8 +373,6 @@ wyjścia 4). Plik o nazwie, której sprawdzenie nie zna, jest rozszyfrowywany be
 sprawdzenia. Plik .zak chroni przed przypadkowym spojrzeniem, nie przed
 zdeterminowanym czytelnikiem: recover-password pokazuje, jak mało trzeba, by odnaleźć
 hasło pliku znanego rodzaju.
-  rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
-           na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
 Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
 Cały przebieg jest planowany, zanim zostanie dotknięty jakikolwiek plik: brakujący plik,
 plik, który nie jest zwykłym plikiem (dowiązanie symboliczne, katalog, potok, urządzenie),
@@ -406,42 +436,8 @@ Kody wyjścia:
 </translation>
     </message>
     <message>
-        <source>text</source>
-        <translation>tekst</translation>
-    </message>
-    <message>
-        <source>after decryption it does not look like %1</source>
-        <translation>po rozszyfrowaniu nie wygląda na %1</translation>
-    </message>
-    <message>
-        <source>; the password is very likely wrong (option --no-check reads it anyway)</source>
-        <translation>; hasło jest najpewniej złe (opcja --no-check czyta mimo to)</translation>
-    </message>
-    <message>
-        <source>the password does not seem to fit these files; nothing changed:</source>
-        <translation>hasło nie pasuje do tych plików; nic nie zmieniono:</translation>
-    </message>
-    <message>
-        <source>Check the password (only its first four characters count), or decrypt anyway with --no-check.</source>
-        <translation>Sprawdź hasło (liczą się tylko jego pierwsze cztery znaki) albo rozszyfruj mimo to z opcją --no-check.</translation>
-    </message>
-    <message>
-        <source>cannot find the password: its name promises no kind of file that can be judged, or its beginning fits no password</source>
-        <translation>nie można odnaleźć hasła: nazwa nie obiecuje rodzaju pliku, który da się ocenić, albo do początku pliku nie pasuje żadne hasło</translation>
-    </message>
-    <message>
-        <source>the four key bytes, in hexadecimal (not all of them are characters one can type), found from the file&apos;s beginning as %1</source>
-        <translation>cztery bajty klucza, szesnastkowo (nie wszystkie są znakami, które da się wpisać), odnalezione z początku pliku jako %1</translation>
-    </message>
-    <message>
         <source>the four characters of the password that count, found from the file&apos;s beginning as %1; any password that begins with them decrypts the file</source>
         <translation>cztery znaki hasła, które się liczą, odnalezione z początku pliku jako %1; każde hasło, które się od nich zaczyna, rozszyfrowuje plik</translation>
-        <source>New password: </source>
-        <translation>Nowe hasło: </translation>
-    </message>
-    <message>
-        <source>Repeat the new password: </source>
-        <translation>Powtórz nowe hasło: </translation>
     </message>
 </context>
 </TS>
