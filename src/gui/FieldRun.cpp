@@ -19,6 +19,7 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
     // Planned whole before any file is touched: a refusal changes nothing.
     PlanOptions planning;
     planning.refuseHardLinks = direction == Direction::Encrypt;
+    planning.stopAtUnopenable = true; // a missing file ends the run there, the files before it done
     const RunPlan plan = planRun(items, planning);
     // The progress window names each file as the user added it, not as the field shows it.
     const RunDescription shown{runTitle(direction),

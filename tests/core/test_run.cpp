@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace morvel;
@@ -80,6 +81,95 @@ TEST_P(RunTest, AMissingFileRefusesTheWholeRunBeforeAnythingChanges)
     EXPECT_EQ(r.done, 0u);
     EXPECT_EQ(runSummary(r, items), "Nic nie zmieniono.");
     EXPECT_EQ(listDir(dir.path()), names);
+}
+
+// The window's runs: a file that cannot be opened ends the run at its entry, the entries before it
+// done; a refusal anywhere still keeps the whole run from starting.
+TEST_P(RunTest, AnUnopenableFileStopsTheRunAtItsEntryWhenAsked)
+{
+    using Items = std::vector<RunItem>;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder, Items&)> spoil;
+        std::string error;
+        std::size_t done;
+        std::vector<std::string> after;
+    };
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    const Case cases[] = {
+        {"missing third file",
+         [](const std::string& f, Items& items) { items[2].source = f + "/vanished"; },
+         "File not found",
+         2,
+         {"a.zak", "b.zak", "c", "d", "e"}},
+        {"missing first file", [](const std::string& f, Items& items) { items[0].source = f + "/vanished"; },
+         "File not found", 0, names},
+        {"file in a missing folder",
+         [](const std::string& f, Items& items) { items[1].source = f + "/nodir/b"; },
+         "Invalid filename",
+         1,
+         {"a.zak", "b", "c", "d", "e"}},
+        {"read-only destination",
+         [](const std::string& f, Items&) {
+             writeFile(f + "/d.zak", "older");
+             makeReadOnly(f + "/d.zak");
+         },
+         "File access denied",
+         3,
+         {"a.zak", "b.zak", "c.zak", "d", "d.zak", "e"}},
+        {"two missing files: the first stops it",
+         [](const std::string& f, Items& items) {
+             items[1].source = f + "/gone1";
+             items[3].source = f + "/gone3";
+         },
+         "File not found",
+         1,
+         {"a.zak", "b", "c", "d", "e"}},
+        {"a FIFO after the missing file refuses it all",
+         [](const std::string& f, Items& items) {
+             items[1].source = f + "/gone";
+             ASSERT_EQ(::mkfifo((f + "/f").c_str(), 0600), 0);
+             items[3].source = f + "/f";
+         },
+         "",
+         0,
+         {"a", "b", "c", "d", "e", "f"}},
+        {"the same file twice after the missing one refuses it all",
+         [](const std::string& f, Items& items) {
+             items[1].source = f + "/gone";
+             items[4].source = f + "/a";
+         },
+         "", 0, names},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / std::to_string(k++);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        Items items;
+        for (const auto& n : names) {
+            writeFile(folder + "/" + n, n);
+            items.push_back({folder + "/" + n, folder + "/" + n + ".zak", {}});
+        }
+        c.spoil(folder, items);
+        PlanOptions planning;
+        planning.stopAtUnopenable = true;
+        const RunPlan plan = planRun(items, planning);
+        const RunResult r = runTransforms(plan, Key("pw"), {}, nullptr, tuning());
+        ASSERT_TRUE(r.failure);
+        EXPECT_EQ(r.done, c.done);
+        if (c.error.empty()) {
+            EXPECT_TRUE(plan.refused());
+        } else {
+            EXPECT_EQ(errorText(r), c.error);
+            EXPECT_EQ(r.failure->index, c.done);
+            const std::string stopped = "„" + items[c.done].source + "”";
+            EXPECT_EQ(runSummary(r, items), c.done == 0 ? "Nic nie zmieniono."
+                                                        : "Gotowe pliki: " + std::to_string(c.done) + " z 5; " +
+                                                              stopped + " i następne bez zmian.");
+        }
+        EXPECT_EQ(listDir(folder), c.after);
+    }
 }
 
 TEST_P(RunTest, AFileGoneAfterPlanningStopsTheRunThere)

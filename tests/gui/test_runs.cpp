@@ -99,7 +99,7 @@ TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Runs, AFileGoneSinceItWasListedRefusesTheRunAndLeavesTheFailedState)
+TEST_F(Runs, AFileGoneSinceItWasListedStopsTheRunThereInTheFailedState)
 {
     for (const char* n : {"a1", "a2", "a3", "a4", "a5"})
         writeFile(work / n, n);
@@ -111,10 +111,12 @@ TEST_F(Runs, AFileGoneSinceItWasListedRefusesTheRunAndLeavesTheFailedState)
     ASSERT_EQ(form->Edit1->text(), QStringLiteral("secret"));
     click(form->bitSzyfruj);
 
-    ASSERT_EQ(dialogs.errors, QStringList{QStringLiteral("File not found.\nNic nie zmieniono.")})
+    // The entries before it are done, as the summary says; the ones after it are untouched.
+    ASSERT_EQ(dialogs.errors,
+              QStringList{QStringLiteral("File not found.\nGotowe pliki: 2 z 5; „a3” i następne bez zmian.")})
         << dialogs.messages.join(u'|').toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"a1", "a2", "a4", "a5"}));
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"A1.zak", "A2.zak", "a4", "a5"}));
     EXPECT_EQ(fieldCount(), 5);
     EXPECT_EQ(fieldCurrentRow(), 2);
     EXPECT_TRUE(fieldRowSelected(2));

@@ -251,6 +251,8 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     Completion completion(tuning.closingThreads);
     runItems(plan, key, options, tuning, observer, result, completion);
     completion.finish(result); // done only when the last batch is complete
+    if (plan.stop && !result.failure)
+        result.failure = plan.stop; // the files before it are done; this one is where the run stops
     return result;
 }
 

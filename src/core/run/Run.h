@@ -38,7 +38,8 @@ struct RunResult {
     bool cancelled() const noexcept { return failure && failure->cancelled; }
 };
 
-// Carries out a plan in order. A refused plan touches nothing. On a failure at item i every
+// Carries out a plan in order. A refused plan touches nothing; a plan with a stop does its files
+// and then fails with the stop's error. On a failure at item i every
 // item before i is complete, item i's source is unchanged and no temporary of it remains,
 // later items are untouched (but for counterparts that could not be taken away again, which the
 // failure lists). Temporaries that killed runs left in the counterparts'

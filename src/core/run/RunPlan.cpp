@@ -32,6 +32,7 @@ public:
 
     PlannedFile plan(const RunItem& item, std::size_t index)
     {
+        unopenable_ = false;
         if (!item.refusal.empty())
             throw Error(item.refusal);
         PlannedFile planned{item.source, options_.inPlace ? item.source : item.dest, {}, {}};
@@ -83,12 +84,17 @@ public:
         return planned;
     }
 
+    // Whether the last item failed as opening its files would have: missing, or not to be written.
+    bool unopenable() const noexcept { return unopenable_; }
+
 private:
     struct stat sourceStat(const std::string& path)
     {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0)
+        if (::lstat(path.c_str(), &st) != 0) {
+            unopenable_ = true;
             throwPathErrno(errno, path);
+        }
         if (S_ISLNK(st.st_mode)) {
             throw Error(quoted(path) + " jest dowiązaniem symbolicznym do " + quoted(linkTarget(path)) +
                         "; wybierz plik, na który wskazuje");
@@ -108,7 +114,9 @@ private:
             throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " jest plikiem źródłowym");
         if (!S_ISREG(dest.st_mode))
             throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " nie jest zwykłym plikiem");
+        unopenable_ = true;
         requireMayReplace(item.dest, dest.st_mode); // a read-only file is never replaced
+        unopenable_ = false;
         if (!options_.replaceExisting)
             throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(item.dest) + " już istnieje");
         return FileIdentity::of(dest);
@@ -146,6 +154,7 @@ private:
     std::map<PlaceKey, std::size_t> sourcePlaces_;
     std::map<PlaceKey, std::size_t> destPlaces_;
     std::vector<std::string> names_;
+    bool unopenable_ = false;
 };
 
 } // namespace
@@ -165,9 +174,18 @@ RunPlan planRun(const std::vector<RunItem>& items, const PlanOptions& options)
     Planner planner(options);
     for (std::size_t i = 0; i < items.size(); ++i) {
         try {
-            plan.files.push_back(planner.plan(items[i], i));
+            PlannedFile file = planner.plan(items[i], i);
+            if (!plan.stop)
+                plan.files.push_back(std::move(file));
         } catch (...) {
+            // Items after a stop are still looked at: a refusal there keeps the run from starting.
+            if (options.stopAtUnopenable && planner.unopenable()) {
+                if (!plan.stop)
+                    plan.stop = currentFailure(i);
+                continue;
+            }
             plan.refusal = currentFailure(i);
+            plan.stop.reset();
             plan.files.clear();
             break;
         }

@@ -30,11 +30,16 @@ struct PlanOptions {
     bool replaceExisting = true;  // otherwise an existing destination refuses the run (AlreadyExists)
     bool refuseHardLinks = false; // encryption: the plain data would stay readable under the other names
     bool inPlace = false;         // each file is rewritten under its own name (its item's dest is ignored)
+    // A file the run could not open (missing, or a destination it may not write) stops the run at
+    // that item, with the items before it done, instead of refusing the run whole.
+    bool stopAtUnopenable = false;
 };
 
 struct RunPlan {
     std::vector<PlannedFile> files;
     std::optional<RunFailure> refusal; // set: the run must not start, because of this item
+    // Set: `files` holds the items before this one, and the run ends with this error after them.
+    std::optional<RunFailure> stop;
 
     bool refused() const noexcept { return refusal.has_value(); }
     std::uint64_t totalBytes() const noexcept;
@@ -42,7 +47,9 @@ struct RunPlan {
 
 // Looks at every item's files without changing anything. Only regular files are planned; a
 // source that is a link, a folder, a FIFO, a socket or a device, a missing or unsafe
-// destination, and items that would read or write one another's files refuse the run.
+// destination, and items that would read or write one another's files refuse the run, whatever
+// comes before them; with `stopAtUnopenable` a missing source or a destination the user may not
+// write stops it instead (see RunPlan::stop).
 RunPlan planRun(const std::vector<RunItem>& items, const PlanOptions& options);
 
 } // namespace morvel
