@@ -1,5 +1,5 @@
 // Runs on file systems other than the test folder's own: types given through the fault seam,
-// and FUSE (bindfs) mounted for real where the machine lets the test mount one.
+// and FUSE (bindfs, fusefat, exfat-fuse) mounted for real where the machine lets the test mount one.
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
@@ -253,31 +253,56 @@ TEST_F(FileSystems, DeletedSourcesAreMadeDurableBeforeTheyAreToldGone)
 namespace {
 
 // A FAT image mounted through the loop device for the test's life.
+// A FAT or exFAT image, mounted by the kernel where it has the driver, through FUSE (fusefat,
+// exfat-fuse) otherwise: USB sticks and SD cards, whichever way this machine reaches them.
 class FatMount {
 public:
-    explicit FatMount(const std::string& dir)
-        : image_(dir + "/fat.img")
-        , point_(dir + "/fat")
+    FatMount(const std::string& dir, const std::string& type)
+        : image_(dir + "/" + type + ".img")
+        , point_(dir + "/" + type)
     {
-        const std::string command = "truncate -s 16M '" + image_ + "' && mkfs.vfat '" + image_ +
-                                    "' >/dev/null 2>&1 && mkdir '" + point_ + "' && mount -o loop '" + image_ + "' '" +
-                                    point_ + "' 2>/dev/null";
-        mounted_ = std::system(command.c_str()) == 0;
+        const std::string image = "'" + image_ + "'";
+        const std::string point = "'" + point_ + "'";
+        const std::string mkfs = type == "vfat" ? "mkfs.vfat" : "mkfs.exfat";
+        if (std::system(
+                ("truncate -s 32M " + image + " && " + mkfs + " " + image + " >/dev/null 2>&1 && mkdir " + point)
+                    .c_str()) != 0)
+            return;
+        if (std::system(("mount -t " + type + " -o loop " + image + " " + point + " >/dev/null 2>&1").c_str()) == 0) {
+            how_ = "the kernel's " + type;
+        } else if (type == "vfat") {
+            if (std::system(("fusefat -o rw+ " + image + " " + point + " >/dev/null 2>&1").c_str()) == 0)
+                how_ = "fusefat (FUSE)";
+        } else if (std::system(("losetup -f --show " + image + " >" + image + ".loop 2>/dev/null").c_str()) == 0) {
+            loop_ = readFile(image_ + ".loop");
+            loop_.erase(loop_.find_last_not_of('\n') + 1);
+            if (std::system(("mount.exfat-fuse '" + loop_ + "' " + point + " >/dev/null 2>&1").c_str()) == 0)
+                how_ = "exfat-fuse (FUSE)";
+        }
     }
     ~FatMount()
     {
-        if (mounted_)
+        if (mounted())
             ::umount2(point_.c_str(), MNT_DETACH);
+        if (!loop_.empty())
+            std::system(("losetup -d '" + loop_ + "' 2>/dev/null").c_str());
     }
     FatMount(const FatMount&) = delete;
     FatMount& operator=(const FatMount&) = delete;
-    bool mounted() const { return mounted_; }
+    bool mounted() const { return !how_.empty(); }
+    const std::string& how() const { return how_; }
     const std::string& path() const { return point_; }
 
 private:
     std::string image_;
     std::string point_;
-    bool mounted_ = false;
+    std::string loop_;
+    std::string how_; // empty: not mounted
+};
+
+class FatFileSystems : public ::testing::TestWithParam<const char*> {
+protected:
+    TempDir dir;
 };
 
 // Creates a file when the run starts an item, as another program might.
@@ -316,20 +341,35 @@ TEST_F(FileSystems, WithoutNoReplaceRenamesOrLinksNothingThatAppearedIsReplaced)
     EXPECT_EQ(readFile(dir / "c"), "plain c");
 }
 
-TEST_F(FileSystems, OnFatARoundTripWorksAndNamesDifferingInCaseAreOneFile)
+INSTANTIATE_TEST_SUITE_P(Types, FatFileSystems, ::testing::Values("vfat", "exfat"));
+
+TEST_P(FatFileSystems, ARoundTripWorksTimesKeepTheirGrainAndNamesDifferingInCaseAreOneFile)
 {
-    const FatMount fat(dir.path());
+    const FatMount fat(dir.path(), GetParam());
     if (!fat.mounted())
-        GTEST_SKIP() << "cannot mount a vfat loop image here (no vfat in the kernel, or no loop device)";
+        GTEST_SKIP() << "cannot mount a " << GetParam() << " image here (no driver in the kernel, no FUSE one, or no "
+                     << "loop device)";
+    SCOPED_TRACE(fat.how());
     const std::string plain = randomBytes(100000, 7);
-    writeFile(fat.path() + "/a.txt", plain);
+    const std::string file = fat.path() + "/a.txt";
+    writeFile(file, plain);
+    // An odd second: FAT keeps times in steps of two, and the counterpart gets what the file has.
+    const timespec times[2] = {{1700000001, 0}, {1700000001, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
     RunResult r =
         runTransforms(planRun(encryptAll(fat.path(), {"a.txt"}), PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
-    EXPECT_FALSE(r.failure) << errorText(r.failure);
-    const std::vector<RunItem> back = {{fat.path() + "/a.txt.zak", fat.path() + "/a.txt", {}}};
+    ASSERT_FALSE(r.failure) << errorText(r.failure);
+    EXPECT_EQ(listDir(fat.path()), std::vector<std::string>{"a.txt.zak"});
+    struct stat encrypted;
+    ASSERT_EQ(::stat((file + ".zak").c_str(), &encrypted), 0);
+    EXPECT_EQ(encrypted.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    const std::vector<RunItem> back = {{file + ".zak", file, {}}};
     r = runTransforms(planRun(back, PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
-    EXPECT_FALSE(r.failure) << errorText(r.failure);
-    EXPECT_TRUE(readFile(fat.path() + "/a.txt") == plain);
+    ASSERT_FALSE(r.failure) << errorText(r.failure);
+    EXPECT_TRUE(readFile(file) == plain);
     EXPECT_EQ(listDir(fat.path()), std::vector<std::string>{"a.txt"});
 
     // A.TXT.zak is a.txt.zak's name here: an existing destination, never lost.
@@ -340,6 +380,12 @@ TEST_F(FileSystems, OnFatARoundTripWorksAndNamesDifferingInCaseAreOneFile)
     ASSERT_TRUE(refused.refused());
     EXPECT_EQ(refused.refusal->code, ErrorCode::AlreadyExists);
     EXPECT_EQ(readFile(fat.path() + "/A.TXT.zak"), "older");
+
+    // Replacing it is what the window does: the file under its other spelling is the one replaced.
+    r = runTransforms(planRun(encryptAll(fat.path(), {"a.txt"}), PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
+    ASSERT_FALSE(r.failure) << errorText(r.failure);
+    ASSERT_EQ(listDir(fat.path()).size(), 1u);
+    EXPECT_TRUE(readFile(fat.path() + "/a.txt.zak") == xored(plain, "pw"));
 }
 
 TEST_F(FileSystems, ASparseFileComesBackSparse)

@@ -117,6 +117,7 @@ TempFile::TempFile(TempFile&& other) noexcept
     , replaced_(std::move(other.replaced_))
     , dest_(std::move(other.dest_))
     , identity_(other.identity_)
+    , times_(other.times_)
     , state_(std::exchange(other.state_, State::None))
 {
 }
@@ -129,6 +130,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept
         replaced_ = std::move(other.replaced_);
         dest_ = std::move(other.dest_);
         identity_ = other.identity_;
+        times_ = other.times_;
         state_ = std::exchange(other.state_, State::None);
     }
     return *this;
@@ -154,10 +156,22 @@ std::string temporaryPattern(const std::string& dest)
     return joinPath(dirName(dest), "." + stem + std::string(kTempMarker) + std::string(kTempSuffix, 'X'));
 }
 
-void TempFile::setModified(const timespec& mtime) noexcept
+void TempFile::setTimes(const struct stat& like) noexcept
 {
-    const timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    times_.emplace(like.st_atim, like.st_mtim);
+    const timespec times[2] = {like.st_atim, like.st_mtim};
     ::futimens(file_.handle(), times);
+}
+
+void TempFile::closeNamed() noexcept
+{
+    // Coarser times (FAT's two seconds) never match exactly: only a change beyond that counts.
+    struct stat st;
+    if (times_ && ::fstat(file_.handle(), &st) == 0 && std::abs(st.st_mtim.tv_sec - times_->second.tv_sec) > 2) {
+        const timespec times[2] = {times_->first, times_->second};
+        ::futimens(file_.handle(), times);
+    }
+    file_.closeQuietly();
 }
 
 TempFile TempFile::create(const std::string& dest, const struct stat& like, int likeFd)
@@ -210,7 +224,7 @@ void TempFile::commit()
     if (err != 0)
         throwErrno(err);
     state_ = State::Named;
-    file_.closeQuietly();
+    closeNamed();
 }
 
 void TempFile::replace(const FileIdentity& planned)
@@ -241,7 +255,7 @@ void TempFile::replace(const FileIdentity& planned)
         if (linkStatus(temp, left) == 0 && FileIdentity::of(left).sameFile(FileIdentity::of(st))) {
             replaced_ = std::move(old);
             state_ = State::Replaced;
-            file_.closeQuietly();
+            closeNamed();
             return;
         }
         ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE);
@@ -259,7 +273,7 @@ void TempFile::replace(const FileIdentity& planned)
         throwErrno(err);
     }
     state_ = State::Replaced;
-    file_.closeQuietly();
+    closeNamed();
 }
 
 Withdrawal TempFile::withdraw() noexcept

@@ -6,8 +6,10 @@
 #include "core/fs/File.h"
 #include "core/fs/FileIdentity.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -57,8 +59,11 @@ public:
     File& file() noexcept { return file_; }
     // Makes its data durable (fdatasync).
     void sync() { file_.sync(); }
-    // Gives it the modification time `mtime`, once it is written.
-    void setModified(const timespec& mtime) noexcept;
+    // Gives it the access and modification times of the file whose status is `like`, once it
+    // is written; they are given again when it takes its name if the file system has changed
+    // them meanwhile (a FUSE FAT server does, on the rename). Both times are set: FUSE servers
+    // built on libfuse 2 drop a modification time that comes alone.
+    void setTimes(const struct stat& like) noexcept;
 
     // Gives it the destination's name; a file that has the name meanwhile is never replaced
     // (AlreadyExists).
@@ -78,11 +83,14 @@ private:
     // Throws the error that tells the temporary was deleted by another program, if it was.
     void throwIfVanished() const;
     Withdrawal restore() noexcept;
+    // Named now: lets go of the open file, with the times setTimes gave it.
+    void closeNamed() noexcept;
 
     File file_;
     File replaced_; // the planned file it replaced, kept aside under path() until let go
     std::string dest_;
     FileIdentity identity_{};
+    std::optional<std::pair<timespec, timespec>> times_; // access, modification
     State state_ = State::None;
 };
 

@@ -173,7 +173,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     if (!pending.read_.unchanged(FileIdentity::of(sourceStat)) || offset != static_cast<std::uint64_t>(after.st_size))
         throwChanged(file.source);
     pending.bytes_ = offset;
-    pending.temp_.setModified(after.st_mtim); // a round trip keeps the file's time
+    pending.temp_.setTimes(after); // a round trip keeps the file's times
     if (options.syncNow)
         pending.temp_.sync();
     else
