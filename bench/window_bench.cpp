@@ -50,6 +50,13 @@ double peakMiB()
     return 0;
 }
 
+void touchFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void shoot(QAbstractItemView* view, const std::string& folder, const char* name)
 {
     QScrollBar* bar = view->verticalScrollBar();
@@ -70,6 +77,8 @@ int oneWindow(int argc, char** argv, const std::string& folder, const std::strin
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TApplication app(argc, argv);
     changeDir(folder);
+    const std::string newFile = folder + "/zz-new-file";
+    removePath(newFile); // left by a run that was stopped
     QElapsedTimer clock;
     clock.start();
     double cpu = cpuSeconds();
@@ -88,14 +97,28 @@ int oneWindow(int argc, char** argv, const std::string& folder, const std::strin
     const double added = static_cast<double>(clock.elapsed()) / 1000.0;
     const double addedCpu = cpuSeconds() - cpu;
     const int entries = form->encryptionField()->size();
+    const double addedPeak = peakMiB();
+
+    // Every name selected, then a new file: the list follows the folder and keeps the selection.
+    form->FileLb->selectAll();
+    QCoreApplication::processEvents();
+    clock.restart();
+    cpu = cpuSeconds();
+    touchFile(newFile);
+    while (form->FileLb->count() == count)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double followed = static_cast<double>(clock.elapsed()) / 1000.0;
+    const double followedCpu = cpuSeconds() - cpu;
+    const int stillSelected = form->FileLb->selectedCount();
+    removePath(newFile);
     if (!shots.empty()) {
         shoot(form->FileLb, shots, "filelist");
         shoot(form->ListBox, shots, "field");
     }
-    std::printf("%d %.3f %.1f %d %.3f %.1f %.3f %.3f\n", count, listed, listPeak, entries, added, peakMiB(), listedCpu,
-                addedCpu);
+    std::printf("%d %.3f %.1f %d %.3f %.1f %.3f %.3f %.3f %.3f %.1f\n", count, listed, listPeak, entries, added,
+                addedPeak, listedCpu, addedCpu, followed, followedCpu, peakMiB());
     delete form;
-    return count == entries ? 0 : 1;
+    return count == entries && stillSelected == count ? 0 : 1;
 }
 
 void makeFolder(const std::string& folder, int count)

@@ -3,11 +3,14 @@
 // directory. The list follows the directory as other programs add, remove and rename files in it.
 #pragma once
 
+#include "core/text/NameList.h"
+
 #include <QListView>
 
 class QFileSystemWatcher;
 class QTimer;
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,7 @@ public:
     int selectedCount() const;
     // Empties the list; the directory stays.
     void clear();
-    FileListModel* names() const noexcept { return model_; }
+    const NameList& names() const noexcept;
     // The directory joined with the name of the item under the caret, or empty when that
     // item is not selected.
     std::string currentFilePath() const;
@@ -61,7 +64,10 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    void fill(std::vector<std::string> names);
+    // Lists `names`; returns the names listed before.
+    NameList fill(NameList names);
+    // The rows of the items spelled exactly as one of the names at `sought` in `names`.
+    QItemSelection rowsNamed(const NameList& names, std::vector<std::uint32_t> sought) const;
     // Reads the directory again as a refresh does, keeping the current item, the selection
     // and the scroll position; a directory that has gone leaves the list as it is.
     void follow();
