@@ -84,30 +84,42 @@ void FileList::follow()
         return; // gone or unreadable: the next command that needs it says so
     }
     const std::string current(model_->nameAt(currentIndex().row()));
-    // Rows, not the selection itself: its indexes die with the old list.
-    std::vector<std::uint32_t> selected;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    const QItemSelection selection = selectionModel()->selection();
+    std::size_t selectedRows = 0;
+    std::size_t selectedBytes = 0;
+    for (const QItemSelectionRange& range : selection) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            selected.push_back(static_cast<std::uint32_t>(row));
+            selectedBytes += model_->nameAt(row).size();
+        selectedRows += static_cast<std::size_t>(range.height());
+    }
+    NameList selected;
+    selected.reserve(selectedRows, selectedBytes);
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.push_back(model_->nameAt(row));
     }
     const int scrolled = verticalScrollBar()->value();
 
-    const NameList before = fill(std::move(names));
+    // The old names go before the new ones are sorted: a million names are not held twice beside their keys.
+    model_->clear();
+    fill(std::move(names));
     if (const int row = current.empty() ? -1 : model_->rowOf(current); row >= 0)
         selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
-    const QItemSelection selection = rowsNamed(before, std::move(selected));
-    if (!selection.isEmpty())
-        selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (const QItemSelection rows = rowsNamed(selected); !rows.isEmpty())
+        selectionModel()->select(rows, QItemSelectionModel::Select);
     verticalScrollBar()->setValue(scrolled);
 }
 
-QItemSelection FileList::rowsNamed(const NameList& names, std::vector<std::uint32_t> sought) const
+QItemSelection FileList::rowsNamed(const NameList& names) const
 {
     // One walk over the list, each name looked up by its bytes in a sorted index of the sought ones: with
     // every one of a million names selected, a collated search per name took seconds.
     QItemSelection found;
-    if (sought.empty())
+    if (names.empty())
         return found;
+    std::vector<std::uint32_t> sought(names.size());
+    for (std::size_t i = 0; i < sought.size(); ++i)
+        sought[i] = static_cast<std::uint32_t>(i);
     const auto byBytes = [&names](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; };
     std::sort(sought.begin(), sought.end(), byBytes);
     const auto isSought = [&](std::string_view name) {
@@ -148,11 +160,11 @@ void FileList::refresh()
     fill(listFileNames(directory_));
 }
 
-NameList FileList::fill(NameList names)
+void FileList::fill(NameList names)
 {
     // A run's work in progress, or a killed run's leftover, is not listed.
     names.eraseIf(isTemporaryName);
-    return model_->setNames(std::move(names));
+    model_->setNames(std::move(names));
 }
 
 void FileList::clear()
@@ -167,7 +179,11 @@ int FileList::count() const
 
 int FileList::selectedCount() const
 {
-    return static_cast<int>(selectionModel()->selectedIndexes().size());
+    // Counted by ranges: with a million names selected, a list of their indexes costs 24 MB.
+    int count = 0;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        count += range.height();
+    return count;
 }
 
 std::vector<std::string> FileList::itemNames() const

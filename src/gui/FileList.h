@@ -10,7 +10,6 @@
 class QFileSystemWatcher;
 class QTimer;
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,10 +63,9 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    // Lists `names`; returns the names listed before.
-    NameList fill(NameList names);
-    // The rows of the items spelled exactly as one of the names at `sought` in `names`.
-    QItemSelection rowsNamed(const NameList& names, std::vector<std::uint32_t> sought) const;
+    void fill(NameList names);
+    // The rows of the items spelled exactly as one of `names`.
+    QItemSelection rowsNamed(const NameList& names) const;
     // Reads the directory again as a refresh does, keeping the current item, the selection
     // and the scroll position; a directory that has gone leaves the list as it is.
     void follow();

@@ -35,7 +35,7 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
-NameList FileListModel::setNames(NameList names)
+void FileListModel::setNames(NameList names)
 {
     // The keys are made while the names are held once; the sorted copy only once the keys are gone.
     const std::vector<std::uint32_t> order =
@@ -43,9 +43,8 @@ NameList FileListModel::setNames(NameList names)
     NameList sorted = names.permuted(order);
     names.clear();
     beginResetModel();
-    std::swap(names_, sorted);
+    names_ = std::move(sorted);
     endResetModel();
-    return sorted;
 }
 
 void FileListModel::setNames(const std::vector<std::string>& names)

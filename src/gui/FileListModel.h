@@ -21,8 +21,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Replaces the names with `names`, sorted; a reset of the model. Returns the names it held before.
-    NameList setNames(NameList names);
+    // Replaces the names with `names`, sorted; a reset of the model.
+    void setNames(NameList names);
     void setNames(const std::vector<std::string>& names);
     void clear();
 
