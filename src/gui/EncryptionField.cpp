@@ -69,9 +69,12 @@ EncryptionField::Added EncryptionField::add(const std::string& path)
         return collatesBefore(s, displayName(upperAscii(std::string(paths_[i]))));
     });
     const int row = static_cast<int>(place - rows_.begin());
-    beginInsertRows({}, row, row);
+    // Whatever can fail comes before the view is told of the new row.
     paths_.push_back(path);
-    rows_.insert(place, static_cast<std::uint32_t>(paths_.size() - 1));
+    if (rows_.size() == rows_.capacity())
+        rows_.reserve(2 * rows_.size() + 16);
+    beginInsertRows({}, row, row);
+    rows_.insert(rows_.begin() + row, static_cast<std::uint32_t>(paths_.size() - 1));
     endInsertRows();
     return {row, true};
 }
