@@ -1,10 +1,13 @@
 // The window with a million names: how long the main window takes to list a folder of many files, how much
-// memory the window process then holds at its peak, and how long "Dodaj wszystkie" takes to fill the field.
+// memory the window process then holds at its peak, how long "Dodaj wszystkie" takes to fill the field, and
+// how long the list takes to follow a new file in the folder with every name selected (150 ms of it are the
+// wait that gathers a burst of changes), each with the peak after it.
 // Each measurement runs in a fresh process (this program, started again), so that each peak is its own.
 //
 //   morvel_window_bench [PARENT-FOLDER]      folders of 200,000 and 1,000,000 empty files are made under
 //                                            PARENT-FOLDER (default: $TMPDIR or /tmp) and removed at the end
-//   morvel_window_bench --one FOLDER [SHOTS] one window on FOLDER: lists it, adds all, prints the figures;
+//   morvel_window_bench --one FOLDER [SHOTS] one window on FOLDER: lists it, adds all, selects every name and
+//                                            adds a file (the list follows the folder), prints the figures;
 //                                            with SHOTS, pictures of both lists at the top, middle and end
 #include "BenchSupport.h"
 
@@ -50,6 +53,13 @@ double peakMiB()
     return 0;
 }
 
+void touchFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void shoot(QAbstractItemView* view, const std::string& folder, const char* name)
 {
     QScrollBar* bar = view->verticalScrollBar();
@@ -70,6 +80,8 @@ int oneWindow(int argc, char** argv, const std::string& folder, const std::strin
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TApplication app(argc, argv);
     changeDir(folder);
+    const std::string newFile = folder + "/zz-new-file";
+    removePath(newFile); // left by a run that was stopped
     QElapsedTimer clock;
     clock.start();
     double cpu = cpuSeconds();
@@ -88,14 +100,28 @@ int oneWindow(int argc, char** argv, const std::string& folder, const std::strin
     const double added = static_cast<double>(clock.elapsed()) / 1000.0;
     const double addedCpu = cpuSeconds() - cpu;
     const int entries = form->encryptionField()->size();
+    const double addedPeak = peakMiB();
+
+    // Every name selected, then a new file: the list follows the folder and keeps the selection.
+    form->FileLb->selectAll();
+    QCoreApplication::processEvents();
+    clock.restart();
+    cpu = cpuSeconds();
+    touchFile(newFile);
+    while (form->FileLb->count() == count)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double followed = static_cast<double>(clock.elapsed()) / 1000.0;
+    const double followedCpu = cpuSeconds() - cpu;
+    const int stillSelected = form->FileLb->selectedCount();
+    removePath(newFile);
     if (!shots.empty()) {
         shoot(form->FileLb, shots, "filelist");
         shoot(form->ListBox, shots, "field");
     }
-    std::printf("%d %.3f %.1f %d %.3f %.1f %.3f %.3f\n", count, listed, listPeak, entries, added, peakMiB(), listedCpu,
-                addedCpu);
+    std::printf("%d %.3f %.1f %d %.3f %.1f %.3f %.3f %.3f %.3f %.1f\n", count, listed, listPeak, entries, added,
+                addedPeak, listedCpu, addedCpu, followed, followedCpu, peakMiB());
     delete form;
-    return count == entries ? 0 : 1;
+    return count == entries && stillSelected == count ? 0 : 1;
 }
 
 void makeFolder(const std::string& folder, int count)
@@ -123,23 +149,24 @@ int main(int argc, char** argv)
     const std::string parent = argc >= 2 ? argv[1] : (tmp ? tmp : "/tmp");
     const std::string self = programDir() + "/morvel_window_bench";
     std::printf("Window with many files (%s, load %s)\n", fileSystemType(parent).c_str(), loadAverage().c_str());
-    std::printf("%10s %10s %10s %14s %12s %12s %16s\n", "files", "list s", "list cpu s", "list peak MiB", "add all s",
-                "add cpu s", "process peak MiB");
+    std::printf("%8s %7s %7s %9s %7s %7s %9s %9s %9s %9s\n", "files", "list s", "cpu s", "peak MiB", "add s", "cpu s",
+                "peak MiB", "refresh s", "cpu s", "peak MiB");
     for (const int n : {200000, 1000000}) {
         const std::string folder = parent + "/morvel-window-bench-" + std::to_string(n);
         removePath(folder);
         makeFolder(folder, n);
         FILE* child = ::popen(("'" + self + "' --one '" + folder + "'").c_str(), "r");
         int count = 0, entries = 0;
-        double listed = 0, listPeak = 0, added = 0, peak = 0, listedCpu = 0, addedCpu = 0;
-        const int got = std::fscanf(child, "%d %lf %lf %d %lf %lf %lf %lf", &count, &listed, &listPeak, &entries,
-                                    &added, &peak, &listedCpu, &addedCpu);
+        double listed = 0, listPeak = 0, added = 0, addPeak = 0, listedCpu = 0, addedCpu = 0, followed = 0,
+               followedCpu = 0, peak = 0;
+        const int got = std::fscanf(child, "%d %lf %lf %d %lf %lf %lf %lf %lf %lf %lf", &count, &listed, &listPeak,
+                                    &entries, &added, &addPeak, &listedCpu, &addedCpu, &followed, &followedCpu, &peak);
         const int status = ::pclose(child);
         removePath(folder);
-        if (got != 8 || status != 0 || count != n)
+        if (got != 11 || status != 0 || count != n)
             die("the window did not list and add all " + std::to_string(n) + " files");
-        std::printf("%10d %10.2f %10.2f %14.1f %12.2f %12.2f %16.1f\n", n, listed, listedCpu, listPeak, added, addedCpu,
-                    peak);
+        std::printf("%8d %7.2f %7.2f %9.1f %7.2f %7.2f %9.1f %9.2f %9.2f %9.1f\n", n, listed, listedCpu, listPeak,
+                    added, addedCpu, addPeak, followed, followedCpu, peak);
         std::fflush(stdout); // each size as soon as it is measured
     }
     return 0;

@@ -8,6 +8,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <malloc.h>
+
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -25,6 +27,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 void setUpApplication(QApplication& app)
 {
+    // Buffers of a megabyte or more (a folder's names, their sort keys) come from the system and go back to it
+    // when freed. By default the C library raises that bound after the first such buffer is freed, and later
+    // ones then stay in the process: a refresh of a million names held 40 MB more than it used.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication::setApplicationName(QStringLiteral("Morvel"));
     QApplication::setApplicationVersion(QStringLiteral(MORVEL_VERSION_MAJOR_MINOR));
     app.setWindowIcon(QIcon(QStringLiteral(":/morvel-32.png")));

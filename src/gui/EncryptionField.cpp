@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace morvel {
 
@@ -25,7 +26,7 @@ QVariant EncryptionField::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= size())
         return {};
     if (role == Qt::DisplayRole)
-        return displayName(at(index.row()).text);
+        return displayName(textAt(index.row()));
     return {};
 }
 
@@ -37,22 +38,43 @@ Qt::ItemFlags EncryptionField::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
+FieldEntry EncryptionField::at(int row) const
+{
+    const std::string_view path = pathAt(row);
+    return {std::string(path), upperAscii(std::string(path))};
+}
+
+std::string_view EncryptionField::pathAt(int row) const
+{
+    if (row < 0 || row >= size())
+        throw std::out_of_range("no such entry in the field");
+    return pathOfRow(static_cast<std::size_t>(row));
+}
+
+std::string EncryptionField::textAt(int row) const
+{
+    return upperAscii(std::string(pathAt(row)));
+}
+
 EncryptionField::Added EncryptionField::add(const std::string& path)
 {
     // Names are matched exactly: two names that differ in case are two files.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].path == path)
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (pathOfRow(i) == path)
             return {static_cast<int>(i), false};
     }
-    std::string text = upperAscii(path);
     // Names usually arrive in order (Add all), so the place is most often the end.
-    const QString shown = displayName(text);
-    const auto place =
-        std::upper_bound(entries_.begin(), entries_.end(), shown,
-                         [](const QString& s, const FieldEntry& e) { return collatesBefore(s, displayName(e.text)); });
-    const int row = static_cast<int>(place - entries_.begin());
+    const QString shown = displayName(upperAscii(path));
+    const auto place = std::upper_bound(rows_.begin(), rows_.end(), shown, [&](const QString& s, std::uint32_t i) {
+        return collatesBefore(s, displayName(upperAscii(std::string(paths_[i]))));
+    });
+    const int row = static_cast<int>(place - rows_.begin());
+    // Whatever can fail comes before the view is told of the new row.
+    paths_.push_back(path);
+    if (rows_.size() == rows_.capacity())
+        rows_.reserve(2 * rows_.size() + 16);
     beginInsertRows({}, row, row);
-    entries_.insert(place, FieldEntry{path, std::move(text)});
+    rows_.insert(rows_.begin() + row, static_cast<std::uint32_t>(paths_.size() - 1));
     endInsertRows();
     return {row, true};
 }
@@ -62,28 +84,46 @@ void EncryptionField::remove(int row)
     if (row < 0 || row >= size())
         return;
     beginRemoveRows({}, row, row);
-    entries_.erase(entries_.begin() + row);
+    rows_.erase(rows_.begin() + row);
     endRemoveRows();
+    // Withdrawn paths stay in paths_ until they are most of it.
+    if (paths_.size() > 1024 && rows_.size() < paths_.size() / 2)
+        compact();
+}
+
+void EncryptionField::compact()
+{
+    NameList kept = paths_.permuted(rows_);
+    paths_ = std::move(kept);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i] = static_cast<std::uint32_t>(i);
 }
 
 void EncryptionField::clear()
 {
     beginResetModel();
-    entries_.clear();
+    paths_.clear();
+    std::vector<std::uint32_t>().swap(rows_);
     endResetModel();
 }
 
 void EncryptionField::assign(const std::vector<std::string>& paths, const std::function<void()>& afterBatch)
 {
-    std::vector<std::string> texts;
-    texts.reserve(paths.size());
+    NameList packed;
     for (const std::string& path : paths)
-        texts.push_back(upperAscii(path));
-    // The order add() would give, each entry's collation key made once.
-    const std::vector<std::uint32_t> order =
-        collationOrder(texts.size(), [&](std::size_t i) { return displayName(texts[i]); });
+        packed.push_back(path);
+    assign(packed, afterBatch);
+}
+
+void EncryptionField::assign(const NameList& paths, const std::function<void()>& afterBatch)
+{
+    // The order add() would give. The file list hands its names in its own order, which case does not
+    // change: then one pass over neighbours settles it, with no sort.
+    std::vector<std::uint32_t> order = collationOrderOfNearlySorted(
+        paths.size(), [&](std::size_t i) { return displayName(upperAscii(std::string(paths[i]))); });
     clear();
-    entries_.reserve(paths.size());
+    paths_ = paths;
+    rows_.reserve(order.size());
     constexpr std::size_t kBatch = 4096;
     QElapsedTimer sinceShown;
     sinceShown.start();
@@ -91,8 +131,8 @@ void EncryptionField::assign(const std::vector<std::string>& paths, const std::f
     for (std::size_t first = 0; first < order.size(); first += kBatch) {
         const std::size_t end = std::min(order.size(), first + kBatch);
         beginInsertRows({}, static_cast<int>(first), static_cast<int>(end - 1));
-        for (std::size_t k = first; k < end; ++k)
-            entries_.push_back(FieldEntry{paths[order[k]], std::move(texts[order[k]])});
+        rows_.insert(rows_.end(), order.begin() + static_cast<std::ptrdiff_t>(first),
+                     order.begin() + static_cast<std::ptrdiff_t>(end));
         endInsertRows();
         // Showing the rows lays the whole view out again, which costs more as the field grows: the next
         // showing waits four times as long as this one took, so showing never takes more than a fifth.
@@ -108,16 +148,17 @@ void EncryptionField::assign(const std::vector<std::string>& paths, const std::f
 
 Direction EncryptionField::firstEntryDirection() const
 {
-    return extensionOf(entries_.front().text) == ".ZAK" ? Direction::Decrypt : Direction::Encrypt;
+    return extensionOf(textAt(0)) == ".ZAK" ? Direction::Decrypt : Direction::Encrypt;
 }
 
 std::vector<RunItem> EncryptionField::plan(Direction direction) const
 {
     std::vector<RunItem> items;
-    items.reserve(entries_.size());
-    for (const FieldEntry& entry : entries_) {
+    items.reserve(rows_.size());
+    for (int row = 0; row < size(); ++row) {
+        FieldEntry entry = at(row);
         Counterpart counterpart = counterpartOf(direction, entry.path, baseName(entry.text));
-        items.push_back({entry.path, std::move(counterpart.path), std::move(counterpart.refusal)});
+        items.push_back({std::move(entry.path), std::move(counterpart.path), std::move(counterpart.refusal)});
     }
     return items;
 }

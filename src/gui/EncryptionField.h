@@ -3,17 +3,20 @@
 #pragma once
 
 #include "core/run/Counterpart.h"
+#include "core/text/NameList.h"
 
 #include <QAbstractListModel>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvel {
 
 // An entry stands for one file: the exact path it was made from, beside the text the field
-// shows, from which counterparts are named.
+// shows, from which counterparts are named. The field keeps only the path; an entry is made when asked for.
 struct FieldEntry {
     std::string path; // the file as it was added: a full path, or a bare name in the current directory
     std::string text; // the path with a to z upper-cased
@@ -28,9 +31,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int size() const noexcept { return static_cast<int>(entries_.size()); }
-    bool empty() const noexcept { return entries_.empty(); }
-    const FieldEntry& at(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
+    int size() const noexcept { return static_cast<int>(rows_.size()); }
+    bool empty() const noexcept { return rows_.empty(); }
+    // Throws std::out_of_range for a row the field does not have.
+    FieldEntry at(int row) const;
+    std::string_view pathAt(int row) const;
+    std::string textAt(int row) const;
 
     // Puts the file `path` in its sorted place, unless an entry for that path is there
     // already. Returns the row of the entry and whether it is new.
@@ -45,6 +51,7 @@ public:
     // batches; `afterBatch` runs after a batch once a frame (16 ms) has passed since its last call, or four
     // times as long as that call took, and after the last batch: a view shows the field filling at the
     // screen's pace, not once per entry.
+    void assign(const NameList& paths, const std::function<void()>& afterBatch = {});
     void assign(const std::vector<std::string>& paths, const std::function<void()>& afterBatch = {});
 
     // The run the first entry allows: decryption when its extension is ".ZAK", encryption
@@ -56,7 +63,12 @@ public:
     std::vector<RunItem> plan(Direction direction) const;
 
 private:
-    std::vector<FieldEntry> entries_;
+    std::string_view pathOfRow(std::size_t row) const noexcept { return paths_[rows_[row]]; }
+    // Drops the paths that no entry uses any more.
+    void compact();
+
+    NameList paths_;                  // the path of every entry, withdrawn ones too until compact() drops them
+    std::vector<std::uint32_t> rows_; // the entries in list order, as indexes into paths_
 };
 
 // The extension of an entry: from its last dot to the end, unless a "/" or ":" follows it.

@@ -23,7 +23,7 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
     const RunPlan plan = planRun(items, planning);
     // The progress window names each file as the user added it, not as the field shows it.
     const RunDescription shown{runTitle(direction),
-                               [&field](std::size_t i) { return displayName(field.at(static_cast<int>(i)).path); }};
+                               [&field](std::size_t i) { return displayName(field.pathAt(static_cast<int>(i))); }};
     const RunResult result =
         runWithProgress(window, shown, plan, key, RunOptions{}, [&](std::size_t i) { fileStarted(i, items[i]); });
     if (!result.failure)
@@ -61,7 +61,7 @@ DecryptionCheck checkDecryption(const EncryptionField& field, const QString& pas
     std::vector<std::pair<QString, QString>> named;
     named.reserve(misfits.size());
     for (const PasswordMisfit& misfit : misfits)
-        named.emplace_back(displayName(field.at(static_cast<int>(misfit.index)).path),
+        named.emplace_back(displayName(field.pathAt(static_cast<int>(misfit.index))),
                            QString::fromStdString(misfit.reason));
     check.question = misfitQuestion(named);
     return check;

@@ -39,7 +39,7 @@ FileList::FileList(QWidget* parent)
     connect(followSoon_, &QTimer::timeout, this, &FileList::follow);
     try {
         directory_ = currentDir();
-        fill(listFiles(directory_));
+        fill(listFileNames(directory_));
     } catch (const Error&) {
         // an unreadable starting directory shows an empty list
     }
@@ -76,30 +76,68 @@ void FileList::follow()
         missed_ = true;
         return;
     }
-    std::vector<std::string> names;
+    NameList names;
     try {
         changeDir(directory_); // as every refresh does: the listed directory is the current one
-        names = listFiles(directory_);
+        names = listFileNames(directory_);
     } catch (const Error&) {
         return; // gone or unreadable: the next command that needs it says so
     }
     const std::string current(model_->nameAt(currentIndex().row()));
-    std::vector<std::string> selected;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes())
-        selected.emplace_back(model_->nameAt(index.row()));
+    const QItemSelection selection = selectionModel()->selection();
+    std::size_t selectedRows = 0;
+    std::size_t selectedBytes = 0;
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selectedBytes += model_->nameAt(row).size();
+        selectedRows += static_cast<std::size_t>(range.height());
+    }
+    NameList selected;
+    selected.reserve(selectedRows, selectedBytes);
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.push_back(model_->nameAt(row));
+    }
     const int scrolled = verticalScrollBar()->value();
 
+    // The old names go before the new ones are sorted: a million names are not held twice beside their keys.
+    model_->clear();
     fill(std::move(names));
     if (const int row = current.empty() ? -1 : model_->rowOf(current); row >= 0)
         selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
-    QItemSelection selection;
-    for (const std::string& name : selected) {
-        if (const int row = model_->rowOf(name); row >= 0)
-            selection.select(model_->index(row), model_->index(row));
-    }
-    if (!selection.isEmpty())
-        selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (const QItemSelection rows = rowsNamed(selected); !rows.isEmpty())
+        selectionModel()->select(rows, QItemSelectionModel::Select);
     verticalScrollBar()->setValue(scrolled);
+}
+
+QItemSelection FileList::rowsNamed(const NameList& names) const
+{
+    // One walk over the list, each name looked up by its bytes in a sorted index of the sought ones: with
+    // every one of a million names selected, a collated search per name took seconds.
+    QItemSelection found;
+    if (names.empty())
+        return found;
+    std::vector<std::uint32_t> sought(names.size());
+    for (std::size_t i = 0; i < sought.size(); ++i)
+        sought[i] = static_cast<std::uint32_t>(i);
+    const auto byBytes = [&names](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; };
+    std::sort(sought.begin(), sought.end(), byBytes);
+    const auto isSought = [&](std::string_view name) {
+        const auto place = std::lower_bound(sought.begin(), sought.end(), name,
+                                            [&names](std::uint32_t i, std::string_view n) { return names[i] < n; });
+        return place != sought.end() && names[*place] == name;
+    };
+    int first = -1;
+    for (int row = 0; row <= count(); ++row) {
+        const bool named = row < count() && isSought(model_->nameAt(row));
+        if (named && first < 0)
+            first = row;
+        if (!named && first >= 0) {
+            found.select(model_->index(first), model_->index(row - 1));
+            first = -1;
+        }
+    }
+    return found;
 }
 
 void FileList::setDirectory(const std::string& path)
@@ -119,14 +157,13 @@ void FileList::setDirectory(const std::string& path)
 void FileList::refresh()
 {
     changeDir(directory_);
-    fill(listFiles(directory_));
+    fill(listFileNames(directory_));
 }
 
-void FileList::fill(std::vector<std::string> names)
+void FileList::fill(NameList names)
 {
     // A run's work in progress, or a killed run's leftover, is not listed.
-    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return isTemporaryName(n); }),
-                names.end());
+    names.eraseIf(isTemporaryName);
     model_->setNames(std::move(names));
 }
 
@@ -142,16 +179,21 @@ int FileList::count() const
 
 int FileList::selectedCount() const
 {
-    return static_cast<int>(selectionModel()->selectedIndexes().size());
+    // Counted by ranges: with a million names selected, a list of their indexes costs 24 MB.
+    int count = 0;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        count += range.height();
+    return count;
 }
 
 std::vector<std::string> FileList::itemNames() const
 {
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(count()));
-    for (int i = 0; i < count(); ++i)
-        names.emplace_back(model_->nameAt(i));
-    return names;
+    return model_->names().toStrings();
+}
+
+const NameList& FileList::names() const noexcept
+{
+    return model_->names();
 }
 
 std::string FileList::nameAt(int row) const

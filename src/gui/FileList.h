@@ -3,6 +3,8 @@
 // directory. The list follows the directory as other programs add, remove and rename files in it.
 #pragma once
 
+#include "core/text/NameList.h"
+
 #include <QListView>
 
 class QFileSystemWatcher;
@@ -52,7 +54,7 @@ public:
     int selectedCount() const;
     // Empties the list; the directory stays.
     void clear();
-    FileListModel* names() const noexcept { return model_; }
+    const NameList& names() const noexcept;
     // The directory joined with the name of the item under the caret, or empty when that
     // item is not selected.
     std::string currentFilePath() const;
@@ -61,7 +63,9 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    void fill(std::vector<std::string> names);
+    void fill(NameList names);
+    // The rows of the items spelled exactly as one of `names`.
+    QItemSelection rowsNamed(const NameList& names) const;
     // Reads the directory again as a refresh does, keeping the current item, the selection
     // and the scroll position; a directory that has gone leaves the list as it is.
     void follow();

@@ -35,49 +35,30 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
-void FileListModel::setNames(std::vector<std::string> names)
+void FileListModel::setNames(NameList names)
 {
-    // Packed first and the vector freed, so that the names are held once while their keys are made.
-    std::size_t total = 0;
-    for (const std::string& name : names)
-        total += name.size();
-    std::string packed;
-    packed.reserve(total);
-    std::vector<std::uint32_t> packedStarts;
-    packedStarts.reserve(names.size() + 1);
-    for (const std::string& name : names) {
-        packedStarts.push_back(static_cast<std::uint32_t>(packed.size()));
-        packed += name;
-    }
-    packedStarts.push_back(static_cast<std::uint32_t>(packed.size()));
-    std::vector<std::string>().swap(names);
-    const auto packedName = [&](std::size_t i) {
-        return std::string_view(packed).substr(packedStarts[i], packedStarts[i + 1] - packedStarts[i]);
-    };
-
-    const std::size_t count = packedStarts.size() - 1;
+    // The keys are made while the names are held once; the sorted copy only once the keys are gone.
     const std::vector<std::uint32_t> order =
-        collationOrder(count, [&](std::size_t i) { return displayName(packedName(i)); });
-    std::string bytes;
-    bytes.reserve(total);
-    std::vector<std::uint32_t> starts;
-    starts.reserve(count + 1);
-    for (std::uint32_t i : order) {
-        starts.push_back(static_cast<std::uint32_t>(bytes.size()));
-        bytes += packedName(i);
-    }
-    starts.push_back(static_cast<std::uint32_t>(bytes.size()));
+        collationOrder(names.size(), [&](std::size_t i) { return displayName(names[i]); });
+    NameList sorted = names.permuted(order);
+    names.clear();
     beginResetModel();
-    bytes_ = std::move(bytes);
-    starts_ = std::move(starts);
+    names_ = std::move(sorted);
     endResetModel();
+}
+
+void FileListModel::setNames(const std::vector<std::string>& names)
+{
+    NameList packed;
+    for (const std::string& name : names)
+        packed.push_back(name);
+    setNames(std::move(packed));
 }
 
 void FileListModel::clear()
 {
     beginResetModel();
-    std::string().swap(bytes_);
-    std::vector<std::uint32_t>().swap(starts_);
+    names_.clear();
     endResetModel();
 }
 
@@ -85,8 +66,7 @@ std::string_view FileListModel::nameAt(int row) const
 {
     if (row < 0 || row >= size())
         return {};
-    const auto r = static_cast<std::size_t>(row);
-    return std::string_view(bytes_).substr(starts_[r], starts_[r + 1] - starts_[r]);
+    return names_[static_cast<std::size_t>(row)];
 }
 
 int FileListModel::rowOf(std::string_view name) const

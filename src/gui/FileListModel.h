@@ -2,9 +2,10 @@
 // bytes in one buffer (a million names cost their bytes and four more each, no object per name).
 #pragma once
 
+#include "core/text/NameList.h"
+
 #include <QAbstractListModel>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,17 +22,19 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Replaces the names with `names`, sorted; a reset of the model.
-    void setNames(std::vector<std::string> names);
+    void setNames(NameList names);
+    void setNames(const std::vector<std::string>& names);
     void clear();
 
-    int size() const noexcept { return static_cast<int>(starts_.empty() ? 0 : starts_.size() - 1); }
+    int size() const noexcept { return static_cast<int>(names_.size()); }
+    // The names in list order.
+    const NameList& names() const noexcept { return names_; }
     std::string_view nameAt(int row) const;
     // The row of the name spelled exactly `name`, or -1.
     int rowOf(std::string_view name) const;
 
 private:
-    std::string bytes_;                 // every name, one after the other, in list order
-    std::vector<std::uint32_t> starts_; // where each name starts in bytes_, and where the last one ends
+    NameList names_; // in list order
 };
 
 } // namespace morvel

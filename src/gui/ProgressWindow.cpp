@@ -51,7 +51,7 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
 }
 
 void ProgressWindow::update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
-                            std::uint64_t bytesTotal)
+                            std::uint64_t bytesTotal, std::uint64_t bytesPending)
 {
     file_->setText(file);
     count_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
@@ -59,7 +59,7 @@ void ProgressWindow::update(const QString& file, std::size_t index, std::size_t 
     estimate_.sample(static_cast<double>(clock_.elapsed()) / 1000.0, bytesDone);
     const std::optional<double> rate = estimate_.bytesPerSecond();
     speed_->setText(rate ? bytesText(static_cast<std::uint64_t>(*rate)) + QStringLiteral("/s") : QString());
-    if (const std::optional<double> left = estimate_.secondsLeft(bytesTotal);
+    if (const std::optional<double> left = estimate_.secondsLeft(bytesTotal, bytesPending);
         left && cancel_->isEnabled() && !completing_)
         left_->setText(QString::fromStdString(formatDuration(*left)));
     bar_->setValue(

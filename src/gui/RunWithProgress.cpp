@@ -23,6 +23,7 @@ struct Shared {
     std::atomic<std::size_t> index{0};
     std::atomic<std::uint64_t> bytesDone{0};
     std::atomic<std::uint64_t> bytesTotal{0};
+    std::atomic<std::uint64_t> bytesDurable{0}; // of bytesDone
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};
     std::atomic<bool> completing{false}; // every file transformed: the last syncs and deletions
@@ -46,6 +47,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     void totalBytes(std::uint64_t bytes) override { shared_.bytesTotal = bytes; }
+    void durable() override { shared_.bytesDurable = shared_.bytesDone.load(); }
     void completing() override
     {
         shared_.completing = true;
@@ -90,8 +92,10 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
             fileStarted(i);
         }
         if (progress) {
-            progress->update(description.fileName(std::min(i, items.size() - 1)), i, items.size(),
-                             shared.bytesDone.load(), shared.bytesTotal.load());
+            const std::uint64_t durable = shared.bytesDurable.load();
+            const std::uint64_t done = std::max(shared.bytesDone.load(), durable);
+            progress->update(description.fileName(std::min(i, items.size() - 1)), i, items.size(), done,
+                             shared.bytesTotal.load(), done - durable);
             // A big last file is made durable before the engine says so: all its bytes done is the same sign.
             const std::uint64_t total = shared.bytesTotal.load();
             if (shared.completing ||

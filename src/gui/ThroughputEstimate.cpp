@@ -1,5 +1,7 @@
 #include "gui/ThroughputEstimate.h"
 
+#include <algorithm>
+
 namespace morvel {
 
 ThroughputEstimate::ThroughputEstimate(double windowSeconds)
@@ -27,13 +29,14 @@ std::optional<double> ThroughputEstimate::bytesPerSecond() const
     return static_cast<double>(last.bytes - first.bytes) / span;
 }
 
-std::optional<double> ThroughputEstimate::secondsLeft(std::uint64_t bytesTotal) const
+std::optional<double> ThroughputEstimate::secondsLeft(std::uint64_t bytesTotal, std::uint64_t bytesPending) const
 {
     const std::optional<double> rate = bytesPerSecond();
     if (!rate || *rate <= 0.0 || samples_.empty())
         return std::nullopt;
     const std::uint64_t done = samples_.back().bytes;
-    return done >= bytesTotal ? 0.0 : static_cast<double>(bytesTotal - done) / *rate;
+    const std::uint64_t toTransform = done >= bytesTotal ? 0 : bytesTotal - done;
+    return static_cast<double>(toTransform + std::min(bytesPending, done)) / *rate;
 }
 
 } // namespace morvel

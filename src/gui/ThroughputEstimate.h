@@ -19,8 +19,10 @@ public:
 
     // Bytes per second over the window; nothing until the samples span half a second.
     std::optional<double> bytesPerSecond() const;
-    // Seconds until `bytesTotal` are done at that rate; nothing while the rate is unknown or 0.
-    std::optional<double> secondsLeft(std::uint64_t bytesTotal) const;
+    // Seconds until `bytesTotal` are done and the `bytesPending` of them done but not yet durable are on the
+    // disk, at that rate; nothing while the rate is unknown or 0. The rate spans the syncs of the run so far,
+    // so it is about the pace at which the last bytes reach the disk too.
+    std::optional<double> secondsLeft(std::uint64_t bytesTotal, std::uint64_t bytesPending = 0) const;
 
 private:
     struct Sample {

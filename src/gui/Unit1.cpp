@@ -374,7 +374,7 @@ void TForm1::mnuAddAllClick(QObject* /*Sender*/)
     // The field fills in batches and the window shows each as the screen can; no click or key acts meanwhile.
     InputBlocker blocker;
     bool buttonsSet = false;
-    field_->assign(FileLb->itemNames(), [&] {
+    field_->assign(FileLb->names(), [&] {
         if (!std::exchange(buttonsSet, true))
             UpdateCipherButtons(); // the first entry is in place from the first batch on
         QCoreApplication::processEvents();
@@ -409,7 +409,7 @@ void TForm1::ListBoxDblClick(QObject* /*Sender*/)
     const QModelIndexList selected = ListBox->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const std::string& file = field_->at(selected.constFirst().row()).path;
+    const std::string file(field_->pathAt(selected.constFirst().row()));
     if (fileExists(file))
         ShellOpen(file, "", "", kSwShow);
 }

@@ -229,6 +229,29 @@ TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched)
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d"}));
 }
 
+TEST_P(RunTest, DurabilityIsToldOncePerBatchAndCoversEveryByteAtTheEnd)
+{
+    // What the progress window counts as still to be written: the bytes done since the last durable().
+    struct Marks : RunObserver {
+        std::uint64_t done = 0;
+        std::vector<std::uint64_t> durableAt;
+        bool completed = false;
+        void bytesDone(std::uint64_t bytes) override { done += bytes; }
+        void durable() override { durableAt.push_back(done); }
+        void completing() override { completed = true; }
+    } observer;
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    for (const auto& n : names)
+        writeFile(dir / n, std::string(10, 'x'));
+    const RunResult r = run(encryptAll(names), {}, &observer);
+    ASSERT_FALSE(r.failure);
+    EXPECT_TRUE(observer.completed);
+    const std::size_t batches = (names.size() + GetParam() - 1) / GetParam();
+    ASSERT_EQ(observer.durableAt.size(), batches);
+    for (std::size_t b = 0; b < batches; ++b)
+        EXPECT_EQ(observer.durableAt[b], std::min<std::uint64_t>(50, 10 * GetParam() * (b + 1))) << b;
+}
+
 TEST_P(RunTest, KeepSourcesLeavesBothFiles)
 {
     writeFile(dir / "a", "a");

@@ -28,6 +28,20 @@ std::vector<std::string> millionNames()
     return names;
 }
 
+std::vector<QString> sortedPairwise(std::vector<QString> texts)
+{
+    std::sort(texts.begin(), texts.end(), collatesBefore);
+    return texts;
+}
+
+std::vector<QString> sortedByKeys(const std::vector<QString>& texts)
+{
+    std::vector<QString> sorted;
+    for (std::uint32_t i : collationOrder(texts.size(), [&](std::size_t i) { return texts[i]; }))
+        sorted.push_back(texts[i]);
+    return sorted;
+}
+
 } // namespace
 
 TEST(Collation, KeysOrderAsPairwiseComparisonDoes)
@@ -39,12 +53,8 @@ TEST(Collation, KeysOrderAsPairwiseComparisonDoes)
         QStringLiteral("9"),  QStringLiteral("a.b"), QStringLiteral("a_b"), QStringLiteral("a b"),
         QStringLiteral("ÓW"), QStringLiteral("ow"),  QStringLiteral(""),    QStringLiteral("\u00e9"),
     };
-    std::vector<QString> byPairs = texts;
-    std::sort(byPairs.begin(), byPairs.end(), collatesBefore);
-    std::vector<QString> byKeys;
-    for (std::uint32_t i : collationOrder(texts.size(), [&](std::size_t i) { return texts[i]; }))
-        byKeys.push_back(texts[i]);
-    EXPECT_EQ(byKeys, byPairs);
+    const std::vector<QString> byKeys = sortedByKeys(texts);
+    EXPECT_EQ(byKeys, sortedPairwise(texts));
     // Polish letters after their Latin ones, case ignored but ties broken the same way every time.
     const auto at = [&](const char* s) {
         return std::find(byKeys.begin(), byKeys.end(), QString::fromUtf8(s)) - byKeys.begin();
@@ -56,6 +66,49 @@ TEST(Collation, KeysOrderAsPairwiseComparisonDoes)
     EXPECT_LT(at("z"), at("ź"));
     EXPECT_LT(at("ź"), at("ż"));
     EXPECT_EQ(at("A") + 1, at("a")) << "equal ignoring case: side by side, code points decide";
+}
+
+TEST(Collation, LongSharedBeginningsAndCaseTwinsOrderAsPairwiseComparisonDoes)
+{
+    // Keys that agree for dozens of bytes, and texts whose keys agree to the end (case twins).
+    std::vector<QString> texts;
+    for (int i = 0; i < 3000; ++i) {
+        const QString n = QString::number(i * 7919 % 3001).rightJustified(9, u'0');
+        texts.push_back(QStringLiteral("IMG_2024-06-01_wakacje_nad_morzem_") + n + QStringLiteral(".jpg"));
+        if (i % 5 == 0)
+            texts.push_back(QStringLiteral("img_2024-06-01_WAKACJE_nad_morzem_") + n + QStringLiteral(".JPG"));
+    }
+    texts.push_back(QStringLiteral("IMG_2024-06-01_wakacje_nad_morzem_"));
+    std::shuffle(texts.begin(), texts.end(), std::mt19937(5));
+    EXPECT_EQ(sortedByKeys(texts), sortedPairwise(texts));
+}
+
+TEST(Collation, NearlySortedTextsGetTheOrderOfAFullSort)
+{
+    // The file list's order, then upper-cased as the field shows it: only names that collate equal move.
+    std::vector<std::string> names = {"aĄ", "Aą", "ab",   "AB",   "aB", "Ab",    "b",     "ą",    "Ą",
+                                      "a",  "A",  "żółw", "ŻÓŁW", "zz", "x.txt", "X.TXT", "x.zak"};
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return collatesBefore(displayName(a), displayName(b));
+    });
+    std::vector<QString> upper;
+    for (const std::string& name : names)
+        upper.push_back(displayName(upperAscii(name)));
+    const auto inOrder = [](const std::vector<QString>& texts, const std::vector<std::uint32_t>& order) {
+        std::vector<QString> out;
+        for (std::uint32_t i : order)
+            out.push_back(texts[i]);
+        return out;
+    };
+    const auto textAt = [&](std::size_t i) { return upper[i]; };
+    const std::vector<QString> full = inOrder(upper, collationOrder(upper.size(), textAt));
+    EXPECT_EQ(inOrder(upper, collationOrderOfNearlySorted(upper.size(), textAt)), full);
+    EXPECT_NE(upper, full) << "the case twins did change places";
+
+    // Out of order: the full sort, still the same order.
+    std::reverse(upper.begin(), upper.end());
+    EXPECT_EQ(inOrder(upper, collationOrderOfNearlySorted(upper.size(), textAt)), full);
+    EXPECT_TRUE(collationOrderOfNearlySorted(0, textAt).empty());
 }
 
 TEST(BigLists, FileListModelHoldsAMillionNamesSortedAndFindsEach)

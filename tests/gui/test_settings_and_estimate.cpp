@@ -96,3 +96,25 @@ TEST(ThroughputEstimate, AShortStallMovesTheEstimateLittle)
         }
     }
 }
+
+TEST(ThroughputEstimate, BytesNotYetOnTheDiskCountInTheTimeLeft)
+{
+    // A steady 10 MB/s. With every byte transformed and the last batch's 50 MB still to be written, the
+    // window used to say 0:00 for the whole last phase.
+    constexpr std::uint64_t MB = 1'000'000;
+    ThroughputEstimate estimate(5.0);
+    for (int second = 0; second <= 30; ++second)
+        estimate.sample(second, static_cast<std::uint64_t>(second) * 10 * MB);
+    const struct {
+        std::uint64_t total, pending;
+        double left;
+    } cases[] = {
+        {500 * MB, 0, 20.0},        // 200 MB to transform
+        {500 * MB, 30 * MB, 23.0},  // and 30 MB of the done ones to write
+        {300 * MB, 50 * MB, 5.0},   // all transformed: the last phase
+        {300 * MB, 0, 0.0},         // durable: done
+        {300 * MB, 900 * MB, 30.0}, // never more than was done
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(*estimate.secondsLeft(c.total, c.pending), c.left) << c.total << " " << c.pending;
+}

@@ -259,4 +259,29 @@ TEST_F(MainWindow, TheFileListFollowsTheFolderKeepingItsCurrentItem)
     EXPECT_EQ(currentDir(), work.path()) << "every reading makes the listed directory current";
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
+
+TEST_F(MainWindow, TheFileListKeepsEverySelectedNameThatIsStillThere)
+{
+    // Two stretches selected; another program adds a name inside one, removes one of them, and adds one
+    // that differs from a selected one only in case.
+    for (const char* n : {"a", "b", "c", "d", "e", "f"})
+        writeFile(work / n, n);
+    createWindow();
+    clickFileItem("b");
+    clickFileItem("c", Qt::ShiftModifier);
+    clickFileItem("e", Qt::ControlModifier);
+    clickFileItem("f", Qt::ShiftModifier);
+    ASSERT_EQ(form->FileLb->selectedCount(), 4);
+
+    writeFile(work / "bb", "new");
+    writeFile(work / "E", "new");
+    ::unlink((work / "c").c_str());
+    QTRY_COMPARE(form->FileLb->itemNames(), (std::vector<std::string>{"a", "b", "bb", "d", "E", "e", "f"}));
+    std::vector<std::string> selected;
+    for (const QModelIndex& index : form->FileLb->selectionModel()->selectedIndexes())
+        selected.push_back(form->FileLb->nameAt(index.row()));
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"b", "e", "f"}));
+    EXPECT_EQ(form->FileLb->selectedCount(), 3);
+}
 #include "gui/ScreenFit.h"

@@ -1,6 +1,8 @@
 // Reading a directory's names: the one place that walks a directory.
 #pragma once
 
+#include "core/text/NameList.h"
+
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@ namespace morvel {
 // when the directory cannot be read.
 std::vector<std::string> directoryEntries(const std::string& dir);
 
-// The names in `dir` that are not folders (a link to a folder counts as a folder).
+// The names in `dir` that are not folders (a link to a folder counts as a folder), in the order the system
+// gives, packed: a folder of a million files costs its names' bytes.
+NameList listFileNames(const std::string& dir);
 std::vector<std::string> listFiles(const std::string& dir);
 
 } // namespace morvel

@@ -167,12 +167,14 @@ private:
 // Makes the batch durable and hands it to `completion` once the batch before is complete.
 // Durability overlaps that batch's completion; nothing is put in place after a failure.
 void commitBatch(Batch& batch, RunResult& result, const RunOptions& options, const RunTuning& tuning,
-                 Completion& completion)
+                 Completion& completion, RunObserver* observer)
 {
     bool durable = true;
     if (!batch.empty()) {
         try {
             batch.makeDurable(tuning.syncfsFrom);
+            if (observer)
+                observer->durable();
         } catch (...) {
             fail(result, currentFailure(batch.firstIndex()));
             durable = false;
@@ -200,7 +202,7 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
         const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= tuning.syncAloneFrom;
         if (alone && !batch.empty()) {
             // The small files before it go first, so that its own fdatasync is all it waits for.
-            commitBatch(batch, result, options, tuning, completion);
+            commitBatch(batch, result, options, tuning, completion, observer);
             if (result.failure)
                 return;
         }
@@ -216,18 +218,18 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
             batch.add(i, transformToTemporary(file, key, transform, observer, tuning), alone);
         } catch (...) {
             fail(result, currentFailure(i));
-            commitBatch(batch, result, options, tuning, completion);
+            commitBatch(batch, result, options, tuning, completion, observer);
             return;
         }
         if (alone || batch.full()) {
-            commitBatch(batch, result, options, tuning, completion);
+            commitBatch(batch, result, options, tuning, completion, observer);
             if (result.failure)
                 return;
         }
     }
     if (observer)
         observer->completing();
-    commitBatch(batch, result, options, tuning, completion);
+    commitBatch(batch, result, options, tuning, completion, observer);
 }
 
 } // namespace

@@ -28,6 +28,8 @@ public:
     virtual void fileStarted(std::size_t /*index*/) {}
     // The size of all the sources, told once before the first file.
     virtual void totalBytes(std::uint64_t /*bytes*/) {}
+    // Every byte done so far is durable: what a run still has to write to the disk is the bytes done since.
+    virtual void durable() {}
     // Every file is transformed; what is left is making the last ones durable and deleting their sources.
     virtual void completing() {}
 };
