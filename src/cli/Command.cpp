@@ -44,7 +44,8 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
 {
     PlanOptions planning;
     planning.replaceExisting = options.force;
-    planning.refuseHardLinks = options.command == Command::Encrypt;
+    // The other names of a hard-linked file would keep its old contents: plain, or the old password.
+    planning.refuseHardLinks = options.command == Command::Encrypt || options.command == Command::Rekey;
     planning.inPlace = options.command == Command::Rekey;
     const RunPlan plan = planRun(items, planning);
 

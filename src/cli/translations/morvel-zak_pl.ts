@@ -197,8 +197,8 @@
         <translation>pierwszy wiersz z hasłem jest dłuższy niż 64 KiB; to nie wygląda na hasło</translation>
     </message>
     <message>
-        <source>option --no-check applies to decrypt and cat only</source>
-        <translation>opcja --no-check dotyczy tylko decrypt i cat</translation>
+        <source>option --no-check applies to decrypt, cat and rekey only</source>
+        <translation>opcja --no-check dotyczy tylko decrypt, cat i rekey</translation>
     </message>
     <message>
         <source>recover-password takes exactly one file</source>
@@ -231,6 +231,10 @@
     <message>
         <source>the password does not seem to fit these files; nothing changed:</source>
         <translation>hasło nie pasuje do tych plików; nic nie zmieniono:</translation>
+    </message>
+    <message>
+        <source>Check the password (only its first four characters count), or give the files the new password anyway with --no-check.</source>
+        <translation>Sprawdź hasło (liczą się tylko jego pierwsze cztery znaki) albo mimo to nadaj plikom nowe hasło z opcją --no-check.</translation>
     </message>
     <message>
         <source>Check the password (only its first four characters count), or decrypt anyway with --no-check.</source>
@@ -321,7 +325,7 @@ Options:
                   such a file refuses the run); a file that appears during the run
                   is never replaced
   -k, --keep      keeps the source files
-  --no-check      decrypt, cat: no password check; decrypts even when the
+  --no-check      decrypt, cat, rekey: no password check; goes on even when the
                   password does not seem to fit
   -p, --progress  shows progress on stderr (the default when stderr is a terminal)
   -q, --quiet     prints errors only
@@ -340,8 +344,8 @@ Exit codes:
        changed
   3    password problem (no terminal, empty, the two differ, a character outside
        Windows-1250); nothing changed
-  4    decrypt, cat: the password does not fit a file&apos;s content (the files are
-       named); nothing changed or written
+  4    decrypt, cat, rekey: the password does not fit a file&apos;s content (the files
+       are named); nothing changed or written
   5    recover-password could not find the password
   130  interrupted (Ctrl+C): the files before the current one are done, it and the
        ones after it unchanged, no temporary file is left (143 after SIGTERM, 141
@@ -409,8 +413,8 @@ Opcje:
                   taki plik odrzuca przebieg); pliku, który pojawi się w trakcie,
                   nie zastępuje nigdy
   -k, --keep      zostawia pliki źródłowe
-  --no-check      decrypt, cat: bez sprawdzania hasła; rozszyfrowuje, nawet gdy hasło
-                  wygląda na złe
+  --no-check      decrypt, cat, rekey: bez sprawdzania hasła; działa dalej, nawet gdy
+                  hasło wygląda na złe
   -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
   -q, --quiet     wypisuje tylko błędy
   -h, --help      ten opis
@@ -427,8 +431,8 @@ Kody wyjścia:
        przed nim są gotowe, on i następne bez zmian
   2    błędne wywołanie (opcja, polecenie, brak plików, nazwa bez „.zak”); nic nie zmieniono
   3    problem z hasłem (brak terminala, puste, różne, znak spoza Windows-1250); nic nie zmieniono
-  4    decrypt, cat: hasło nie pasuje do treści pliku (pliki są wymienione); nic nie
-       zmieniono ani nie wypisano
+  4    decrypt, cat, rekey: hasło nie pasuje do treści pliku (pliki są wymienione);
+       nic nie zmieniono ani nie wypisano
   5    recover-password nie odnalazł hasła
   130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
        nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,

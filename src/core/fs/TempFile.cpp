@@ -1,6 +1,7 @@
 #include "core/fs/TempFile.h"
 
 #include "core/fs/DirectoryListing.h"
+#include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
@@ -236,7 +237,8 @@ void TempFile::replace(const FileIdentity& planned)
     // Swap the two names in one step, then make sure it was the planned file that left. It
     // stays under the temporary's name, locked, until the batch is complete.
     const char* temp = path().c_str();
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) == 0) {
+    const bool exchange = !faults::noReplaceFault(dest_);
+    if (exchange && ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat left;
         if (linkStatus(temp, left) == 0 && FileIdentity::of(left).sameFile(FileIdentity::of(st))) {
             replaced_ = std::move(old);
@@ -247,9 +249,9 @@ void TempFile::replace(const FileIdentity& planned)
         ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE);
         throwChanged(dest_);
     }
-    if (errno == ENOENT)
+    if (exchange && errno == ENOENT)
         throwIfVanished();
-    if (errno != EINVAL && errno != ENOSYS)
+    if (exchange && errno != EINVAL && errno != ENOSYS)
         throwErrno(errno);
     // No exchange on this file system: the check above is as close as it gets.
     if (::rename(temp, dest_.c_str()) != 0) {

@@ -131,7 +131,8 @@ private:
                     batch_[done_].file.keepSource();
                     continue;
                 }
-                sourceDirs.insert(dirName(batch_[done_].file.source()));
+                if (!batch_[done_].file.inPlace()) // its name holds the new file: nothing is deleted
+                    sourceDirs.insert(dirName(batch_[done_].file.source()));
                 closing_.close(batch_[done_].file.removeSource());
             } catch (...) {
                 failAt(done_, true);
@@ -236,6 +237,7 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
                         const RunTuning& tuning)
 {
     RunResult result;
+    result.inPlace = plan.inPlace;
     if (plan.refused()) {
         result.failure = plan.refusal;
         return result;
@@ -264,16 +266,22 @@ std::string runSummary(const RunResult& result, const std::vector<RunItem>& item
     const std::size_t stop = std::min(failure.index, items.size() - 1);
     const bool more = stop + 1 < items.size();
     std::string text = "Gotowe pliki: " + std::to_string(result.done) + " z " + std::to_string(items.size()) + "; ";
+    std::string left;
+    for (std::size_t k = 0; k < failure.left.size(); ++k)
+        left += (k == 0 ? "" : ", ") + quoted(failure.left[k]);
+    if (result.inPlace && !left.empty()) {
+        // In place the counterpart is the file itself: one that could not be taken back keeps
+        // its new contents, so it is not among the files left unchanged.
+        const bool others = result.done + failure.left.size() < items.size();
+        return text + "nowe hasło mają jednak już " + left + ": nie dało się przywrócić ich poprzedniej treści" +
+               (others ? "; pozostałe pliki są bez zmian." : ".");
+    }
     if (failure.bothKept)
         text += "przy " + quoted(items[stop].source) + " zostały oba pliki" + (more ? "; następne bez zmian." : ".");
     else
         text += quoted(items[stop].source) + (more ? " i następne bez zmian." : " bez zmian.");
-    if (!failure.left.empty()) {
-        text += " Nie dało się jednak wycofać plików docelowych:";
-        for (std::size_t k = 0; k < failure.left.size(); ++k)
-            text += (k == 0 ? " " : ", ") + quoted(failure.left[k]);
-        text += "; ich pliki źródłowe są bez zmian.";
-    }
+    if (!left.empty())
+        text += " Nie dało się jednak wycofać plików docelowych: " + left + "; ich pliki źródłowe są bez zmian.";
     return text;
 }
 

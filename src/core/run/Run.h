@@ -35,6 +35,7 @@ public:
 struct RunResult {
     std::size_t done = 0;              // items complete (counterpart durable, source deleted)
     std::optional<RunFailure> failure; // set when the run stopped early, or did not start
+    bool inPlace = false;              // the plan rewrote each file under its own name
     bool cancelled() const noexcept { return failure && failure->cancelled; }
 };
 

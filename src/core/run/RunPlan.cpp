@@ -96,8 +96,10 @@ private:
         if (!S_ISREG(st.st_mode))
             throw Error(quoted(path) + " nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode));
         if (options_.refuseHardLinks && st.st_nlink > 1) {
-            throw Error(quoted(path) + " ma jeszcze " + std::to_string(st.st_nlink - 1) +
-                        " inne dowiązania twarde; pod nimi jego treść zostałaby niezaszyfrowana");
+            // Only this name gets the new file: under the others the old contents stay.
+            throw Error(quoted(path) + " ma jeszcze " + std::to_string(st.st_nlink - 1) + " inne dowiązania twarde; " +
+                        (options_.inPlace ? "pod nimi zostałby ze starym hasłem"
+                                          : "pod nimi jego treść zostałaby niezaszyfrowana"));
         }
         return st;
     }
@@ -161,6 +163,7 @@ std::uint64_t RunPlan::totalBytes() const noexcept
 RunPlan planRun(const std::vector<RunItem>& items, const PlanOptions& options)
 {
     RunPlan plan;
+    plan.inPlace = options.inPlace;
     plan.files.reserve(items.size());
     Planner planner(options);
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -28,13 +28,14 @@ struct PlannedFile {
 
 struct PlanOptions {
     bool replaceExisting = true;  // otherwise an existing destination refuses the run (AlreadyExists)
-    bool refuseHardLinks = false; // encryption: the plain data would stay readable under the other names
+    bool refuseHardLinks = false; // encryption, rekey: the other names would keep the old contents
     bool inPlace = false;         // each file is rewritten under its own name (its item's dest is ignored)
 };
 
 struct RunPlan {
     std::vector<PlannedFile> files;
     std::optional<RunFailure> refusal; // set: the run must not start, because of this item
+    bool inPlace = false;              // each file is rewritten under its own name
 
     bool refused() const noexcept { return refusal.has_value(); }
     std::uint64_t totalBytes() const noexcept;
