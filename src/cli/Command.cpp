@@ -25,29 +25,14 @@ std::string decryptedName(const std::string& name)
     return counterpart.path;
 }
 
-std::vector<RunItem> runItems(Command command, const std::vector<std::string>& files)
-{
-    std::vector<RunItem> items;
-    items.reserve(files.size());
-    for (const std::string& file : files) {
-        if (command == Command::Decrypt)
-            items.push_back({file, decryptedName(file), {}});
-        else if (command == Command::Rekey && !decryptedName(file).empty())
-            items.push_back({file, file, {}}); // the names decrypt takes; rewritten in place
-        else
-            items.push_back({file, counterpartOf(Direction::Encrypt, file).path, {}});
-    }
-    return items;
-}
-
-int executeRun(const std::vector<RunItem>& items, const Key& key, const Options& options)
+int executeRun(RunList files, const Key& key, const Options& options)
 {
     PlanOptions planning;
     planning.replaceExisting = options.force;
     // The other names of a hard-linked file would keep its old contents: plain, or the old password.
     planning.refuseHardLinks = options.command == Command::Encrypt || options.command == Command::Rekey;
     planning.inPlace = options.command == Command::Rekey;
-    const RunPlan plan = planRun(items, planning);
+    const RunPlan plan = planRun(std::move(files), planning);
 
     RunOptions runOptions;
     runOptions.archiveFirst = false;         // a command-line tool leaves permissions alone
@@ -55,7 +40,7 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
     runOptions.keepSources = options.keep;
 
     const bool showProgress = options.progress.value_or(!options.quiet && ::isatty(STDERR_FILENO));
-    ConsoleObserver observer(plan.files, showProgress);
+    ConsoleObserver observer(plan, showProgress);
     const RunResult result = runTransforms(plan, key, runOptions, &observer);
     observer.finish();
 
@@ -70,7 +55,7 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
         }
         return exitcode::kOk;
     }
-    const QString summary = coreText(runSummary(result, items));
+    const QString summary = coreText(runSummary(result, plan.items));
     if (result.cancelled()) {
         printMessage(Text::tr("interrupted.") + QLatin1Char('\n') + summary);
         return interruptExitCode();
@@ -79,7 +64,8 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
     QString text = coreText(withFullStop(failure.text));
     if (failure.code == ErrorCode::AlreadyExists && plan.refused())
         text += Text::tr(" Option --force replaces an existing file.");
-    printMessage(quotedName(items[failure.index].source) + QStringLiteral(": ") + text + QLatin1Char('\n') + summary);
+    printMessage(quotedName(plan.items.source(failure.index)) + QStringLiteral(": ") + text + QLatin1Char('\n') +
+                 summary);
     return exitcode::kFileFailed;
 }
 

@@ -43,12 +43,12 @@ TEST_F(Planning, APlanKnowsEveryFileAndWhatItReplaces)
     writeFile(dir / "b.zak", "old");
     const RunPlan p = plan({item("a", "a.zak"), item("b", "b.zak")});
     ASSERT_FALSE(p.refused()) << refusalOf(p);
-    ASSERT_EQ(p.files.size(), 2u);
-    EXPECT_FALSE(p.files[0].replaces);
-    ASSERT_TRUE(p.files[1].replaces);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_FALSE(p.file(0).replaces);
+    ASSERT_TRUE(p.file(1).replaces);
     struct stat st;
     ::stat((dir / "b.zak").c_str(), &st);
-    EXPECT_EQ(p.files[1].replaces->inode, st.st_ino);
+    EXPECT_EQ(p.file(1).replaces->inode, st.st_ino);
     EXPECT_EQ(p.totalBytes(), 6u);
 }
 
@@ -83,7 +83,7 @@ TEST_F(Planning, ItemsThatWouldReadOrWriteEachOthersFilesAreRefused)
         EXPECT_TRUE(p.refused()) << c.name;
         EXPECT_EQ(p.refusal.value().index, c.refused) << c.name;
         EXPECT_NE(refusalOf(p).find(c.why), std::string::npos) << c.name << ": " << refusalOf(p);
-        EXPECT_TRUE(p.files.empty()) << c.name;
+        EXPECT_EQ(p.size(), 0u) << c.name;
     }
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "a.zak", "b", "sub"})) << "nothing was touched";
 }

@@ -194,10 +194,10 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
     TransformOptions transform;
     transform.openSourceForWriting = options.openSourceForWriting;
 
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
         if (completion.failed())
             return; // a batch before failed: the items of this one stay untouched
-        const PlannedFile& file = plan.files[i];
+        const PlannedFile file = plan.file(i);
         const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= tuning.syncAloneFrom;
         if (alone && !batch.empty()) {
             // The small files before it go first, so that its own fdatasync is all it waits for.
@@ -243,8 +243,14 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
         return result;
     }
     std::set<std::string> folders;
-    for (const PlannedFile& file : plan.files)
-        folders.insert(dirName(file.dest));
+    std::vector<bool> seen(plan.items.folderCount());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const std::uint32_t folder = plan.inPlace ? plan.items.sourceFolder(i) : plan.items.destFolder(i);
+        if (!seen[folder]) {
+            seen[folder] = true;
+            folders.insert(dirName(plan.file(i).dest));
+        }
+    }
     for (const std::string& folder : folders)
         removeAbandonedTemporaries(folder);
     if (observer)
@@ -256,7 +262,7 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     return result;
 }
 
-std::string runSummary(const RunResult& result, const std::vector<RunItem>& items)
+std::string runSummary(const RunResult& result, const RunList& items)
 {
     if (!result.failure || items.empty())
         return {};
@@ -277,9 +283,9 @@ std::string runSummary(const RunResult& result, const std::vector<RunItem>& item
                (others ? "; pozostałe pliki są bez zmian." : ".");
     }
     if (failure.bothKept)
-        text += "przy " + quoted(items[stop].source) + " zostały oba pliki" + (more ? "; następne bez zmian." : ".");
+        text += "przy " + quoted(items.source(stop)) + " zostały oba pliki" + (more ? "; następne bez zmian." : ".");
     else
-        text += quoted(items[stop].source) + (more ? " i następne bez zmian." : " bez zmian.");
+        text += quoted(items.source(stop)) + (more ? " i następne bez zmian." : " bez zmian.");
     if (!left.empty())
         text += " Nie dało się jednak wycofać plików docelowych: " + left + "; ich pliki źródłowe są bez zmian.";
     return text;

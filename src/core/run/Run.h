@@ -50,6 +50,6 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
 
 // What a run's end means for the user: which entries are done and which files remain.
 // Empty for a run that completed.
-std::string runSummary(const RunResult& result, const std::vector<RunItem>& items);
+std::string runSummary(const RunResult& result, const RunList& items);
 
 } // namespace morvel

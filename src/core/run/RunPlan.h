@@ -4,6 +4,7 @@
 
 #include "core/fs/FileIdentity.h"
 #include "core/run/RunFailure.h"
+#include "core/run/RunList.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,13 +13,7 @@
 
 namespace morvel {
 
-// What a run is asked to do with one file.
-struct RunItem {
-    std::string source;  // the file, exactly as named
-    std::string dest;    // its counterpart
-    std::string refusal; // set when the file cannot have a counterpart
-};
-
+// One file of a plan, spelled out.
 struct PlannedFile {
     std::string source;
     std::string dest;
@@ -33,17 +28,22 @@ struct PlanOptions {
 };
 
 struct RunPlan {
-    std::vector<PlannedFile> files;
-    std::optional<RunFailure> refusal; // set: the run must not start, because of this item
-    bool inPlace = false;              // each file is rewritten under its own name
+    RunList items;                                              // every item the run was asked for
+    std::vector<FileIdentity> sources;                          // the planned items' sources, in order
+    std::vector<std::pair<std::size_t, FileIdentity>> replaced; // by item: the destinations to replace
+    std::optional<RunFailure> refusal;                          // set: the run must not start, because of this item
+    bool inPlace = false;                                       // each file is rewritten under its own name
 
     bool refused() const noexcept { return refusal.has_value(); }
+    // The planned files: the items from the first on.
+    std::size_t size() const noexcept { return sources.size(); }
+    PlannedFile file(std::size_t i) const;
     std::uint64_t totalBytes() const noexcept;
 };
 
 // Looks at every item's files without changing anything. Only regular files are planned; a
 // source that is a link, a folder, a FIFO, a socket or a device, a missing or unsafe
 // destination, and items that would read or write one another's files refuse the run.
-RunPlan planRun(const std::vector<RunItem>& items, const PlanOptions& options);
+RunPlan planRun(RunList items, const PlanOptions& options);
 
 } // namespace morvel

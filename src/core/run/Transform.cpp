@@ -186,12 +186,12 @@ void transformFile(const std::string& source, const std::string& dest, const Key
 {
     PlanOptions planning;
     planning.replaceExisting = options.replaceExisting;
-    const RunPlan plan = planRun({{source, dest, {}}}, planning);
+    const RunPlan plan = planRun(std::vector<RunItem>{{source, dest, {}}}, planning);
     if (const auto& refusal = plan.refusal)
         throw refusal->code ? Error(*refusal->code, refusal->text) : Error(refusal->text);
     TransformOptions opts = options;
     opts.syncNow = true;
-    PendingFile pending = transformToTemporary(plan.files.front(), key, opts, observer, tuning);
+    PendingFile pending = transformToTemporary(plan.file(0), key, opts, observer, tuning);
     pending.commit();
     syncDirectory(dirName(dest));
     pending.keepSource();
