@@ -511,6 +511,42 @@ TEST_F(RunFaults, AFailedFlushInAManyFileRunIsToldAsTheDiskStands)
     }
 }
 
+// A run named by the rule over files in many folders: each counterpart lands beside its source
+// and comes back to the same name, and what killed runs left in any of the folders goes first.
+TEST_P(RunTest, ARunOverManyFoldersNamesEachCounterpartBesideItsSource)
+{
+    const std::vector<std::string> names = {"a", "b", "B"};
+    std::vector<std::string> folders;
+    RunList encrypt(CounterpartRule::AppendSuffix);
+    for (int f = 0; f < 5; ++f) {
+        folders.push_back(dir / ("f" + std::to_string(f)));
+        ASSERT_EQ(::mkdir(folders.back().c_str(), 0755), 0);
+        writeFile(folders.back() + "/.x.zak.morvel-tmp.ABC123", "left by a killed run");
+        for (const auto& n : names) {
+            writeFile(folders.back() + "/" + n, folders.back() + n);
+            encrypt.add(folders.back() + "/" + n);
+        }
+    }
+    RunResult r = runTransforms(planRun(std::move(encrypt), PlanOptions{}), Key("pw"), {}, nullptr, tuning());
+    ASSERT_FALSE(r.failure) << errorText(r);
+    EXPECT_EQ(r.done, 15u);
+    RunList decrypt(CounterpartRule::DropSuffix);
+    for (const auto& folder : folders) {
+        EXPECT_EQ(listDir(folder), (std::vector<std::string>{"B.zak", "a.zak", "b.zak"})) << folder;
+        for (const auto& n : names) {
+            EXPECT_EQ(readFile(folder + "/" + n + ".zak"), xored(folder + n, "pw"));
+            decrypt.add(folder + "/" + n + ".zak");
+        }
+    }
+    r = runTransforms(planRun(std::move(decrypt), PlanOptions{}), Key("pw"), {}, nullptr, tuning());
+    ASSERT_FALSE(r.failure) << errorText(r);
+    for (const auto& folder : folders) {
+        EXPECT_EQ(listDir(folder), (std::vector<std::string>{"B", "a", "b"})) << folder;
+        for (const auto& n : names)
+            EXPECT_EQ(readFile(folder + "/" + n), folder + n);
+    }
+}
+
 // In place a counterpart that cannot be taken back is the file itself, with the new password:
 // the summary names those files and never calls them unchanged. Where the file system can swap
 // two names, the old files come back and nothing changed.

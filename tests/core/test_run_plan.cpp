@@ -153,3 +153,123 @@ TEST_F(Planning, DestinationsThatMayNotBeReplaced)
         EXPECT_NE(p.refusal->text.find(c.why), std::string::npos) << p.refusal->text;
     }
 }
+
+// A list spells every path back exactly as given; a counterpart named by the rule is the
+// source's name with ".zak" appended or dropped, in the source's folder.
+TEST(RunListNames, PathsComeBackAsGivenAndCounterpartsFollowTheRule)
+{
+    const struct {
+        const char* source;
+        CounterpartRule rule;
+        const char* dest;
+    } cases[] = {
+        {"a", CounterpartRule::AppendSuffix, "a.zak"},
+        {"/a", CounterpartRule::AppendSuffix, "/a.zak"},
+        {"d//sub/./A", CounterpartRule::AppendSuffix, "d//sub/./A.zak"},
+        {"./x.ZAK", CounterpartRule::AppendSuffix, "./x.ZAK.zak"},
+        {"d/a.zak", CounterpartRule::DropSuffix, "d/a"},
+        {"/b.ZAK", CounterpartRule::DropSuffix, "/b"},
+        {"d/.zak", CounterpartRule::DropSuffix, ""}, // nothing before the suffix: no counterpart
+        {"-", CounterpartRule::DropSuffix, ""},
+    };
+    RunList list(CounterpartRule::AppendSuffix);
+    RunList dropping(CounterpartRule::DropSuffix);
+    for (const auto& c : cases)
+        (c.rule == CounterpartRule::AppendSuffix ? list : dropping).add(c.source);
+    std::size_t appended = 0;
+    std::size_t dropped = 0;
+    for (const auto& c : cases) {
+        const bool append = c.rule == CounterpartRule::AppendSuffix;
+        const RunItem item = append ? list.item(appended++) : dropping.item(dropped++);
+        EXPECT_EQ(item.source, c.source);
+        EXPECT_EQ(item.dest, c.dest) << c.source;
+        EXPECT_EQ(item.refusal, "");
+    }
+    // Given counterparts may lie in another folder; a refusal stays with its item.
+    const RunList given({{"d/a", "e/b", {}}, {"c", "", "no name"}, {"d/e", "d/f", {}}});
+    EXPECT_EQ(given.item(0).dest, "e/b");
+    EXPECT_EQ(given.item(1).refusal, "no name");
+    EXPECT_EQ(given.item(2).refusal, "");
+    EXPECT_EQ(given.sourceFolder(0), given.sourceFolder(2));
+    EXPECT_EQ(given.folderCount(), 3u); // "d/", "e/" and ""
+}
+
+// Counterparts named by the rule meet sources named by the user, also where a folder is spelled
+// two ways; names that differ in case are two files.
+TEST_F(Planning, CounterpartsNamedByTheRuleClashWithTheFilesTheyWouldReplace)
+{
+    ::mkdir((dir / "d").c_str(), 0755);
+    for (const char* name : {"d/a", "d/a.zak", "d/A.zak", "d/x.zak", "d/x.zak.zak"})
+        writeFile(dir / name, name);
+    const struct {
+        const char* name;
+        CounterpartRule rule;
+        std::vector<std::string> sources;
+        const char* why; // nullptr: planned
+    } cases[] = {
+        {"encrypt, then its counterpart", CounterpartRule::AppendSuffix, {"d/a", "d/./a.zak"}, "drugi powstałby"},
+        {"encrypt, names differing in case", CounterpartRule::AppendSuffix, {"d/A.zak", "d/a"}, nullptr},
+        {"decrypt, then its counterpart",
+         CounterpartRule::DropSuffix,
+         {"d/x.zak.zak", "d/../d/x.zak"},
+         "drugi powstałby"},
+        {"decrypt, a counterpart that is an earlier source",
+         CounterpartRule::DropSuffix,
+         {"d/x.zak", "./d/x.zak.zak"},
+         "plik docelowy drugiego jest plikiem źródłowym pierwszego"},
+    };
+    for (const auto& c : cases) {
+        RunList items(c.rule);
+        for (const std::string& s : c.sources)
+            items.add(dir / s);
+        PlanOptions o;
+        const RunPlan p = planRun(std::move(items), o);
+        if (!c.why) {
+            EXPECT_FALSE(p.refused()) << c.name << ": " << refusalOf(p);
+            continue;
+        }
+        ASSERT_TRUE(p.refused()) << c.name;
+        EXPECT_EQ(p.refusal->index, 1u) << c.name;
+        EXPECT_NE(refusalOf(p).find(c.why), std::string::npos) << c.name << ": " << refusalOf(p);
+    }
+}
+
+// In a run over many folders the first item that meets an earlier one is refused, naming the
+// first item it meets, unless an item before it is refused on its own.
+TEST_F(Planning, TheFirstClashInALongRunIsTheOneRefused)
+{
+    std::vector<RunItem> items;
+    for (int f = 0; f < 4; ++f) {
+        const std::string folder = "f" + std::to_string(f);
+        ::mkdir((dir / folder).c_str(), 0755);
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = folder + "/n" + std::to_string(i);
+            writeFile(dir / name, name);
+            items.push_back(item(name, name + ".zak"));
+        }
+    }
+    std::vector<RunItem> clashing = items;
+    clashing[50].dest = dir / "f0/n7.zak";       // item 7's counterpart
+    clashing[95].dest = dir / "f0/../f0/n7.zak"; // the same, later
+    clashing[80].dest = dir / "f3/n1";           // item 91's source, a later one
+    const RunPlan p = plan(clashing);
+    ASSERT_TRUE(p.refused());
+    EXPECT_EQ(p.refusal->index, 50u);
+    EXPECT_EQ(refusalOf(p), "Wpisy „" + dir / "f0/n7" + "” i „" + dir / "f1/n20" + "” dają ten sam plik docelowy „" +
+                                dir / "f0/n7.zak" + "”");
+
+    clashing[50] = items[50];
+    EXPECT_EQ(plan(clashing).refusal.value().index, 91u); // it would be made from item 80
+    EXPECT_NE(refusalOf(plan(clashing)).find("drugi powstałby"), std::string::npos);
+    clashing[70].source = dir / "f2/missing"; // refused on its own, before the clash
+    EXPECT_EQ(plan(clashing).refusal.value().index, 70u);
+    EXPECT_EQ(codeNumber(plan(clashing).refusal->code), 2);
+
+    const RunPlan whole = plan(items);
+    ASSERT_FALSE(whole.refused()) << refusalOf(whole);
+    ASSERT_EQ(whole.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); i += 17) {
+        EXPECT_EQ(whole.file(i).source, items[i].source);
+        EXPECT_EQ(whole.file(i).dest, items[i].dest);
+    }
+}
