@@ -11,6 +11,41 @@
 #include <unistd.h>
 
 namespace morvel::zak {
+namespace {
+
+// What the run's end means for the files, in the user's language.
+QString summaryText(const RunResult& result, const RunList& items)
+{
+    const std::optional<RunSummary> summary = summarizeRun(result, items);
+    if (!summary)
+        return {};
+    const RunSummary& s = *summary;
+    if (!s.changed)
+        return Text::tr("Nothing changed.");
+    QString left;
+    for (const std::string& name : s.left)
+        left += (left.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(name);
+    const QString text = Text::tr("Files done: %1 of %2; ").arg(s.done).arg(s.total);
+    if (s.newContentsLeft()) {
+        return text + (s.othersUnchanged() ? Text::tr("the new password is already on %1, whose old contents could not "
+                                                      "be restored; the other files are unchanged.")
+                                           : Text::tr("the new password is already on %1, whose old contents could not "
+                                                      "be restored."))
+                          .arg(left);
+    }
+    QString stop;
+    if (s.bothKept)
+        stop = s.more ? Text::tr("at %1 both files remain; the ones after it are unchanged.")
+                      : Text::tr("at %1 both files remain.");
+    else
+        stop = s.more ? Text::tr("%1 and the ones after it are unchanged.") : Text::tr("%1 is unchanged.");
+    QString rest;
+    if (!left.isEmpty())
+        rest = Text::tr(" The counterparts %1 could not be taken away again; their sources are unchanged.").arg(left);
+    return text + stop.arg(quotedName(s.stoppedAt)) + rest;
+}
+
+} // namespace
 
 std::string decryptedName(const std::string& name)
 {
@@ -55,7 +90,7 @@ int executeRun(RunList files, const Key& key, const Options& options)
         }
         return exitcode::kOk;
     }
-    const QString summary = coreText(runSummary(result, plan.items));
+    const QString summary = summaryText(result, plan.items);
     if (result.cancelled()) {
         printMessage(Text::tr("interrupted.") + QLatin1Char('\n') + summary);
         return interruptExitCode();

@@ -388,3 +388,32 @@ TEST_F(CliTest, SigintInTheMiddleOfAFileStopsCleanly)
                                                                         {"b", randomBytes(3 * kTransformBlock)},
                                                                         {"c", "third file"}}));
 }
+
+// What a stopped run leaves on disk is said in the user's language, the names quoted as it quotes them.
+TEST_F(CliTest, AStoppedRunSaysWhatIsOnDiskInTheUsersLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* summary;
+    } cases[] = {
+        {"LC_ALL=C", "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
+        {"LC_ALL=pl_PL.UTF-8", "Gotowe pliki: 1 z 3; „b” i następne bez zmian.\n"},
+    };
+    writeFile(io / "stdin", "");
+    for (const auto& c : cases) {
+        writeFile(dir / "a", "first file");
+        writeFile(dir / "b", randomBytes(3 * kTransformBlock));
+        writeFile(dir / "c", "third file");
+        Spawned process({"encrypt", "--password-file", passwordFile("klucz\n"), "a", "b", "c"}, dir.path(),
+                        io / "stdin", io / "stdout", io / "stderr", kZakStopping,
+                        {"MORVEL_STOP_AFTER_BLOCK=2", c.locale});
+        ASSERT_TRUE(process.waitUntilStopped()) << readFile(io / "stderr");
+        ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+        process.resume();
+        EXPECT_EQ(process.wait(), 130) << c.locale;
+        const std::string err = readFile(io / "stderr");
+        ASSERT_GE(err.size(), std::string(c.summary).size()) << err;
+        EXPECT_EQ(err.substr(err.size() - std::string(c.summary).size()), c.summary) << c.locale << ": " << err;
+        ::unlink((dir / "a.zak").c_str());
+    }
+}

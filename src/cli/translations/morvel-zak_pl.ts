@@ -443,5 +443,41 @@ Kody wyjścia:
         <source>the four characters of the password that count, found from the file&apos;s beginning as %1; any password that begins with them decrypts the file</source>
         <translation>cztery znaki hasła, które się liczą, odnalezione z początku pliku jako %1; każde hasło, które się od nich zaczyna, rozszyfrowuje plik</translation>
     </message>
+    <message>
+        <source>Nothing changed.</source>
+        <translation>Nic nie zmieniono.</translation>
+    </message>
+    <message>
+        <source>Files done: %1 of %2; </source>
+        <translation>Gotowe pliki: %1 z %2; </translation>
+    </message>
+    <message>
+        <source>the new password is already on %1, whose old contents could not be restored; the other files are unchanged.</source>
+        <translation>nowe hasło mają jednak już %1: nie dało się przywrócić ich poprzedniej treści; pozostałe pliki są bez zmian.</translation>
+    </message>
+    <message>
+        <source>the new password is already on %1, whose old contents could not be restored.</source>
+        <translation>nowe hasło mają jednak już %1: nie dało się przywrócić ich poprzedniej treści.</translation>
+    </message>
+    <message>
+        <source>at %1 both files remain; the ones after it are unchanged.</source>
+        <translation>przy %1 zostały oba pliki; następne bez zmian.</translation>
+    </message>
+    <message>
+        <source>at %1 both files remain.</source>
+        <translation>przy %1 zostały oba pliki.</translation>
+    </message>
+    <message>
+        <source>%1 and the ones after it are unchanged.</source>
+        <translation>%1 i następne bez zmian.</translation>
+    </message>
+    <message>
+        <source>%1 is unchanged.</source>
+        <translation>%1 bez zmian.</translation>
+    </message>
+    <message>
+        <source> The counterparts %1 could not be taken away again; their sources are unchanged.</source>
+        <translation> Nie dało się jednak wycofać plików docelowych: %1; ich pliki źródłowe są bez zmian.</translation>
+    </message>
 </context>
 </TS>

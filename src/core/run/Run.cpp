@@ -262,30 +262,44 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     return result;
 }
 
-std::string runSummary(const RunResult& result, const RunList& items)
+std::optional<RunSummary> summarizeRun(const RunResult& result, const RunList& items)
 {
     if (!result.failure || items.empty())
-        return {};
+        return std::nullopt;
     const RunFailure& failure = *result.failure;
-    if (result.done == 0 && !failure.bothKept && failure.left.empty())
-        return "Nic nie zmieniono.";
+    RunSummary summary;
+    summary.changed = result.done > 0 || failure.bothKept || !failure.left.empty();
+    summary.done = result.done;
+    summary.total = items.size();
     const std::size_t stop = std::min(failure.index, items.size() - 1);
-    const bool more = stop + 1 < items.size();
-    std::string text = "Gotowe pliki: " + std::to_string(result.done) + " z " + std::to_string(items.size()) + "; ";
+    summary.stoppedAt = items.source(stop);
+    summary.bothKept = failure.bothKept;
+    summary.more = stop + 1 < items.size();
+    summary.left = failure.left;
+    summary.inPlace = result.inPlace;
+    return summary;
+}
+
+std::string runSummary(const RunResult& result, const RunList& items)
+{
+    const std::optional<RunSummary> summary = summarizeRun(result, items);
+    if (!summary)
+        return {};
+    const RunSummary& s = *summary;
+    if (!s.changed)
+        return "Nic nie zmieniono.";
+    std::string text = "Gotowe pliki: " + std::to_string(s.done) + " z " + std::to_string(s.total) + "; ";
     std::string left;
-    for (std::size_t k = 0; k < failure.left.size(); ++k)
-        left += (k == 0 ? "" : ", ") + quoted(failure.left[k]);
-    if (result.inPlace && !left.empty()) {
-        // In place the counterpart is the file itself: one that could not be taken back keeps
-        // its new contents, so it is not among the files left unchanged.
-        const bool others = result.done + failure.left.size() < items.size();
+    for (std::size_t k = 0; k < s.left.size(); ++k)
+        left += (k == 0 ? "" : ", ") + quoted(s.left[k]);
+    if (s.newContentsLeft()) {
         return text + "nowe hasło mają jednak już " + left + ": nie dało się przywrócić ich poprzedniej treści" +
-               (others ? "; pozostałe pliki są bez zmian." : ".");
+               (s.othersUnchanged() ? "; pozostałe pliki są bez zmian." : ".");
     }
-    if (failure.bothKept)
-        text += "przy " + quoted(items.source(stop)) + " zostały oba pliki" + (more ? "; następne bez zmian." : ".");
+    if (s.bothKept)
+        text += "przy " + quoted(s.stoppedAt) + " zostały oba pliki" + (s.more ? "; następne bez zmian." : ".");
     else
-        text += quoted(items.source(stop)) + (more ? " i następne bez zmian." : " bez zmian.");
+        text += quoted(s.stoppedAt) + (s.more ? " i następne bez zmian." : " bez zmian.");
     if (!left.empty())
         text += " Nie dało się jednak wycofać plików docelowych: " + left + "; ich pliki źródłowe są bez zmian.";
     return text;
