@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -272,4 +273,26 @@ TEST_F(Planning, TheFirstClashInALongRunIsTheOneRefused)
         EXPECT_EQ(whole.file(i).source, items[i].source);
         EXPECT_EQ(whole.file(i).dest, items[i].dest);
     }
+}
+
+// In place only the source's folder counts: a bare name is known by the folder it is in, never
+// by the folder of another item.
+TEST_F(Planning, InPlaceItemsAreKnownByTheirOwnFolders)
+{
+    for (const char* folder : {"x", "y"}) {
+        ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+        writeFile(dir / folder + "/a.zak", folder);
+    }
+    PlanOptions inPlace;
+    inPlace.inPlace = true;
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir((dir / "y").c_str()), 0);
+    const RunPlan two = planRun({{dir / "x/a.zak", {}, {}}, {"a.zak", {}, {}}}, inPlace);
+    const RunPlan one = planRun({{dir / "y/a.zak", {}, {}}, {"a.zak", {}, {}}}, inPlace);
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_FALSE(two.refused()) << refusalOf(two);
+    ASSERT_TRUE(one.refused());
+    EXPECT_EQ(one.refusal->index, 1u);
+    EXPECT_NE(refusalOf(one).find("to ten sam plik"), std::string::npos) << refusalOf(one);
 }

@@ -89,7 +89,8 @@ public:
         const std::string dest = options_.inPlace ? source : items_.dest(i);
         const struct stat sourceSt = sourceStat(source);
         placeOf(items_.sourceFolder(i), source);
-        placeOf(items_.destFolder(i), dest);
+        if (!options_.inPlace) // in place the item's counterpart folder is not looked at
+            placeOf(items_.destFolder(i), dest);
         if (options_.inPlace) {
             // The file replaces itself: never a read-only one, as no read-only file is replaced.
             if ((sourceSt.st_mode & 0222) == 0)
