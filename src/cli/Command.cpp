@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/ConsoleObserver.h"
+#include "cli/CoreErrors.h"
 #include "cli/Interrupt.h"
 #include "cli/Text.h"
 #include "core/run/Counterpart.h"
@@ -96,7 +97,7 @@ int executeRun(RunList files, const Key& key, const Options& options)
         return interruptExitCode();
     }
     const RunFailure& failure = *result.failure;
-    QString text = coreText(withFullStop(failure.text));
+    QString text = errorTextFor(failure);
     if (failure.code == ErrorCode::AlreadyExists && plan.refused())
         text += Text::tr(" Option --force replaces an existing file.");
     printMessage(quotedName(plan.items.source(failure.index)) + QStringLiteral(": ") + text + QLatin1Char('\n') +

@@ -479,5 +479,82 @@ Kody wyjścia:
         <source> The counterparts %1 could not be taken away again; their sources are unchanged.</source>
         <translation> Nie dało się jednak wycofać plików docelowych: %1; ich pliki źródłowe są bez zmian.</translation>
     </message>
+    <message>
+        <source>a folder</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>katalogiem</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>potokiem (FIFO)</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>gniazdem</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>urządzeniem</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>plikiem specjalnym</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2; name the file it points to</source>
+        <translation>%1 jest dowiązaniem symbolicznym do %2; wybierz plik, na który wskazuje</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file but %2</source>
+        <translation>%1 nie jest zwykłym plikiem, lecz %2</translation>
+    </message>
+    <message>
+        <source>%1 has %2 other hard links; under them its contents would stay unencrypted</source>
+        <translation>%1 ma jeszcze %2 inne dowiązania twarde; pod nimi jego treść zostałaby niezaszyfrowana</translation>
+    </message>
+    <message>
+        <source>%1 has %2 other hard links; under them it would keep the old password</source>
+        <translation>%1 ma jeszcze %2 inne dowiązania twarde; pod nimi zostałby ze starym hasłem</translation>
+    </message>
+    <message>
+        <source>The destination %1 is the source file</source>
+        <translation>Plik docelowy %1 jest plikiem źródłowym</translation>
+    </message>
+    <message>
+        <source>The destination %1 is not a regular file</source>
+        <translation>Plik docelowy %1 nie jest zwykłym plikiem</translation>
+    </message>
+    <message>
+        <source>The file %1 already exists</source>
+        <translation>Plik %1 już istnieje</translation>
+    </message>
+    <message>
+        <source>The path %1 is too long: there is no room beside it for a temporary file</source>
+        <translation>Ścieżka %1 jest za długa: obok niej nie zmieści się plik tymczasowy</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 are the same file</source>
+        <translation>Wpisy %1 i %2 to ten sam plik</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 give the same destination %3</source>
+        <translation>Wpisy %1 i %2 dają ten sam plik docelowy %3</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 cannot go together: the destination of the second is the source of the first</source>
+        <translation>Wpisy %1 i %2 nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 cannot go together: the second would be made from the first in the same run</source>
+        <translation>Wpisy %1 i %2 nie mogą iść razem: drugi powstałby z pierwszego w tym samym przebiegu</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 cannot go together: the first would replace the source of the second</source>
+        <translation>Wpisy %1 i %2 nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego</translation>
+    </message>
 </context>
 </TS>

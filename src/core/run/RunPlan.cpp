@@ -104,7 +104,8 @@ public:
         // destination but not for the temporary would fail only after earlier files changed.
         if (temporaryPattern(dest).size() >= PATH_MAX) {
             throw Error(ErrorCode::InvalidFilename,
-                        "Ścieżka " + quoted(dest) + " jest za długa: obok niej nie zmieści się plik tymczasowy");
+                        "Ścieżka " + quoted(dest) + " jest za długa: obok niej nie zmieści się plik tymczasowy")
+                .worded("path-too-long", {dest});
         }
         plan.sources.push_back(FileIdentity::of(sourceSt));
     }
@@ -154,22 +155,27 @@ public:
 
         struct Check {
             std::optional<Clash> clash;
+            const char* key;
             const char* why;
         };
+        constexpr const char* kDestIsEarlierSource =
+            "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego";
         std::vector<Check> checks;
-        checks.push_back({firstClash(bothSides(), named(sourceInode, sourceInode), byPlace), "to ten sam plik"});
-        checks.push_back({firstClash(bothSides(), named(destName, destName), byName), nullptr}); // names the file
-        checks.push_back({firstClash(bothSides(), named(sourceName, destName), byName),
-                          "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego"});
-        checks.push_back({firstClash(bothSides(), named(destName, sourceName), byName),
+        checks.push_back(
+            {firstClash(bothSides(), named(sourceInode, sourceInode), byPlace), "same-file", "to ten sam plik"});
+        checks.push_back(
+            {firstClash(bothSides(), named(destName, destName), byName), "same-dest", nullptr}); // names the file
+        checks.push_back({firstClash(bothSides(), named(sourceName, destName), byName), "dest-is-earlier-source",
+                          kDestIsEarlierSource});
+        checks.push_back({firstClash(bothSides(), named(destName, sourceName), byName), "made-from-earlier",
                           "nie mogą iść razem: drugi powstałby z pierwszego w tym samym przebiegu"});
         checks.push_back({firstClash(sourcesAndReplaced(), named(sourceInode, replacedInode), byPlace),
-                          "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego"});
+                          "dest-is-earlier-source", kDestIsEarlierSource});
         std::vector<std::uint32_t> turned = sourcesAndReplaced();
         for (std::uint32_t& e : turned)
             e ^= kLaterSide; // the existing destinations before, every source after
         checks.push_back({firstClash(std::move(turned), named(replacedInode, sourceInode), byPlace),
-                          "nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego"});
+                          "replaces-later-source", "nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego"});
 
         const Check* first = nullptr;
         for (const Check& c : checks) {
@@ -179,11 +185,12 @@ public:
         if (!first)
             return;
         at = first->clash->later;
-        const std::string why =
-            first->why ? first->why
-                       : "dają ten sam plik docelowy " + quoted(options_.inPlace ? items_.source(at) : items_.dest(at));
-        throw Error("Wpisy " + quoted(items_.source(first->clash->earlier)) + " i " + quoted(items_.source(at)) + " " +
-                    why);
+        const std::string earlier = items_.source(first->clash->earlier);
+        const std::string later = items_.source(at);
+        const std::string dest = options_.inPlace ? later : items_.dest(at);
+        const std::string why = first->why ? first->why : "dają ten sam plik docelowy " + quoted(dest);
+        throw Error("Wpisy " + quoted(earlier) + " i " + quoted(later) + " " + why)
+            .worded(first->key, {earlier, later, dest});
     }
 
 private:
@@ -195,29 +202,40 @@ private:
         if (::lstat(path.c_str(), &st) != 0)
             throwPathErrno(errno, path);
         if (S_ISLNK(st.st_mode)) {
-            throw Error(quoted(path) + " jest dowiązaniem symbolicznym do " + quoted(linkTarget(path)) +
-                        "; wybierz plik, na który wskazuje");
+            const std::string target = linkTarget(path);
+            throw Error(quoted(path) + " jest dowiązaniem symbolicznym do " + quoted(target) +
+                        "; wybierz plik, na który wskazuje")
+                .worded("symbolic-link", {path, target});
         }
-        if (!S_ISREG(st.st_mode))
-            throw Error(quoted(path) + " nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode));
+        if (!S_ISREG(st.st_mode)) {
+            throw Error(quoted(path) + " nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode))
+                .worded("not-regular", {path, std::to_string(st.st_mode & S_IFMT)});
+        }
         if (options_.refuseHardLinks && st.st_nlink > 1) {
             // Only this name gets the new file: under the others the old contents stay.
-            throw Error(quoted(path) + " ma jeszcze " + std::to_string(st.st_nlink - 1) + " inne dowiązania twarde; " +
+            const std::string others = std::to_string(st.st_nlink - 1);
+            throw Error(quoted(path) + " ma jeszcze " + others + " inne dowiązania twarde; " +
                         (options_.inPlace ? "pod nimi zostałby ze starym hasłem"
-                                          : "pod nimi jego treść zostałaby niezaszyfrowana"));
+                                          : "pod nimi jego treść zostałaby niezaszyfrowana"))
+                .worded(options_.inPlace ? "hard-links-old-password" : "hard-links-plain", {path, others});
         }
         return st;
     }
 
     FileIdentity replaceable(const std::string& dest, const struct stat& source, const struct stat& st) const
     {
-        if (FileIdentity::of(st).sameFile(FileIdentity::of(source)))
-            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " jest plikiem źródłowym");
-        if (!S_ISREG(st.st_mode))
-            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " nie jest zwykłym plikiem");
+        if (FileIdentity::of(st).sameFile(FileIdentity::of(source))) {
+            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " jest plikiem źródłowym")
+                .worded("dest-is-source", {dest});
+        }
+        if (!S_ISREG(st.st_mode)) {
+            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " nie jest zwykłym plikiem")
+                .worded("dest-not-regular", {dest});
+        }
         requireMayReplace(dest, st.st_mode); // a read-only file is never replaced
         if (!options_.replaceExisting)
-            throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(dest) + " już istnieje");
+            throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(dest) + " już istnieje")
+                .worded("dest-exists", {dest});
         return FileIdentity::of(st);
     }
 
