@@ -70,6 +70,30 @@ QString worded(const Wording& w)
         return Text::tr("The files %1 and %2 cannot go together: the first would replace the source of the second")
             .arg(name(0), name(1));
     }
+    // Said while a run works: other programs changed its files meanwhile.
+    if (key == "changed-during-run")
+        return Text::tr("The file %1 changed during the run; it was left as it was").arg(name(0));
+    if (key == "changed-not-replaced")
+        return Text::tr("The file %1 changed during the run; it was not replaced").arg(name(0));
+    if (key == "changed-both-kept") {
+        return Text::tr("The file %1 changed during the run; it and its counterpart %2 were kept")
+            .arg(name(0), name(1));
+    }
+    if (key == "vanished-during-run")
+        return Text::tr("The file %1 disappeared during the run; its counterpart %2 is complete").arg(name(0), name(1));
+    if (key == "appeared-during-run")
+        return Text::tr("The file %1 appeared during the run; it was not replaced").arg(name(0));
+    if (key == "cannot-delete") {
+        return Text::tr("Cannot delete the file %1: %2. The file and its counterpart remain on disk")
+            .arg(name(0), coreText(w.args.at(1)));
+    }
+    if (key == "temporary-vanished") {
+        return Text::tr("The temporary file %1 disappeared during the run (another program deleted it); the source "
+                        "file is unchanged")
+            .arg(name(0));
+    }
+    if (key == "no-temporary")
+        return Text::tr("Cannot create a temporary file in %1").arg(name(0));
     return {};
 }
 

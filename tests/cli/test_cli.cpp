@@ -389,15 +389,23 @@ TEST_F(CliTest, SigintInTheMiddleOfAFileStopsCleanly)
                                                                         {"c", "third file"}}));
 }
 
-// What a stopped run leaves on disk is said in the user's language, the names quoted as it quotes them.
+// What a stopped run leaves on disk, and why it stopped, are said in the user's language, the
+// names quoted as it quotes them.
 TEST_F(CliTest, AStoppedRunSaysWhatIsOnDiskInTheUsersLanguage)
 {
     const struct {
         const char* locale;
-        const char* summary;
+        bool interrupt; // else "b" is written to meanwhile
+        const char* end;
     } cases[] = {
-        {"LC_ALL=C", "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
-        {"LC_ALL=pl_PL.UTF-8", "Gotowe pliki: 1 z 3; „b” i następne bez zmian.\n"},
+        {"LC_ALL=C", true, "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
+        {"LC_ALL=pl_PL.UTF-8", true, "Gotowe pliki: 1 z 3; „b” i następne bez zmian.\n"},
+        {"LC_ALL=C", false,
+         "morvel-zak: “b”: The file “b” changed during the run; it was left as it was.\n"
+         "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
+        {"LC_ALL=pl_PL.UTF-8", false,
+         "morvel-zak: „b”: Plik „b” zmienił się w czasie przebiegu; zostawiono go bez zmian.\n"
+         "Gotowe pliki: 1 z 3; „b” i następne bez zmian.\n"},
     };
     writeFile(io / "stdin", "");
     for (const auto& c : cases) {
@@ -408,12 +416,16 @@ TEST_F(CliTest, AStoppedRunSaysWhatIsOnDiskInTheUsersLanguage)
                         io / "stdin", io / "stdout", io / "stderr", kZakStopping,
                         {"MORVEL_STOP_AFTER_BLOCK=2", c.locale});
         ASSERT_TRUE(process.waitUntilStopped()) << readFile(io / "stderr");
-        ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+        if (c.interrupt)
+            ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+        else
+            writeFile(dir / "b", "written meanwhile");
         process.resume();
-        EXPECT_EQ(process.wait(), 130) << c.locale;
+        EXPECT_EQ(process.wait(), c.interrupt ? 130 : 1) << c.locale;
         const std::string err = readFile(io / "stderr");
-        ASSERT_GE(err.size(), std::string(c.summary).size()) << err;
-        EXPECT_EQ(err.substr(err.size() - std::string(c.summary).size()), c.summary) << c.locale << ": " << err;
+        const std::string end = c.end;
+        ASSERT_GE(err.size(), end.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - end.size()), end) << c.locale << ": " << err;
         ::unlink((dir / "a.zak").c_str());
     }
 }

@@ -556,5 +556,37 @@ Kody wyjścia:
         <source>The files %1 and %2 cannot go together: the first would replace the source of the second</source>
         <translation>Wpisy %1 i %2 nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego</translation>
     </message>
+    <message>
+        <source>The file %1 changed during the run; it was left as it was</source>
+        <translation>Plik %1 zmienił się w czasie przebiegu; zostawiono go bez zmian</translation>
+    </message>
+    <message>
+        <source>The file %1 changed during the run; it was not replaced</source>
+        <translation>Plik %1 zmienił się w czasie przebiegu; nie został zastąpiony</translation>
+    </message>
+    <message>
+        <source>The file %1 changed during the run; it and its counterpart %2 were kept</source>
+        <translation>Plik %1 zmienił się w czasie przebiegu; zostawiono go i jego odpowiednik %2</translation>
+    </message>
+    <message>
+        <source>The file %1 disappeared during the run; its counterpart %2 is complete</source>
+        <translation>Plik %1 zniknął w czasie przebiegu; jego odpowiednik %2 jest gotowy</translation>
+    </message>
+    <message>
+        <source>The file %1 appeared during the run; it was not replaced</source>
+        <translation>Plik %1 pojawił się w czasie przebiegu; nie został zastąpiony</translation>
+    </message>
+    <message>
+        <source>Cannot delete the file %1: %2. The file and its counterpart remain on disk</source>
+        <translation>Nie można usunąć pliku %1: %2. Plik i jego odpowiednik pozostały na dysku</translation>
+    </message>
+    <message>
+        <source>The temporary file %1 disappeared during the run (another program deleted it); the source file is unchanged</source>
+        <translation>Plik tymczasowy %1 zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary file in %1</source>
+        <translation>Nie można utworzyć pliku tymczasowego w %1</translation>
+    </message>
 </context>
 </TS>

@@ -108,7 +108,8 @@ void copyAclAndAttributes(int from, int fd, mode_t mode, const struct stat& like
 [[noreturn]] void throwChanged(const std::string& dest)
 {
     throw Error(ErrorCode::AlreadyExists,
-                "Plik " + quoted(dest) + " zmienił się w czasie przebiegu; nie został zastąpiony");
+                "Plik " + quoted(dest) + " zmienił się w czasie przebiegu; nie został zastąpiony")
+        .worded("changed-not-replaced", {dest});
 }
 
 } // namespace
@@ -182,7 +183,8 @@ TempFile TempFile::create(const std::string& dest, const struct stat& like, int 
             return temp;
         }
     }
-    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dirName(dest)));
+    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dirName(dest)))
+        .worded("no-temporary", {dirName(dest)});
 }
 
 void TempFile::throwIfVanished() const
@@ -192,7 +194,8 @@ void TempFile::throwIfVanished() const
     if (linkStatus(path(), st) == ENOENT) {
         // Another program deleted it: the name missing is the temporary's, not the source's.
         throw Error("Plik tymczasowy " + quoted(path()) +
-                    " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian");
+                    " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian")
+            .worded("temporary-vanished", {path()});
     }
     errno = saved;
 }
@@ -204,7 +207,8 @@ void TempFile::commit()
     const int err = renameNoReplace(path(), dest_);
     if (err == EEXIST) {
         throw Error(ErrorCode::AlreadyExists,
-                    "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony");
+                    "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony")
+            .worded("appeared-during-run", {dest_});
     }
     if (err == ENOENT)
         throwIfVanished();
