@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace morvel {
@@ -57,7 +56,7 @@ RunList::RunList(std::initializer_list<RunItem> items)
 
 void RunList::add(std::string_view source, std::string_view dest, std::string_view refusal)
 {
-    if (entries_.size() >= std::numeric_limits<std::uint32_t>::max())
+    if (entries_.size() >= kMostItems)
         throw std::length_error("too many files for one run");
     const auto [folder, name] = splitPath(source);
     const bool given = rule_ == CounterpartRule::Given;

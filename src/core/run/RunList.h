@@ -44,6 +44,9 @@ int compareNames(const NameParts& a, const NameParts& b) noexcept;
 
 class RunList {
 public:
+    // Items a list may hold: an item's index and a flag fit in 32 bits.
+    static constexpr std::size_t kMostItems = std::size_t{1} << 31;
+
     explicit RunList(CounterpartRule rule = CounterpartRule::Given);
     // The window's field and the tests name a few items whole.
     RunList(const std::vector<RunItem>& items);

@@ -26,6 +26,7 @@ struct Clash {
 
 // Marks an entry of a clash search as standing for its item's later-side key.
 constexpr std::uint32_t kLaterSide = 1u << 31;
+static_assert(RunList::kMostItems <= kLaterSide);
 
 // The first item i whose later-side key equals the earlier-side key of an item before it, and
 // the first such item: what a walk in item order with a map of the keys seen would find, from
