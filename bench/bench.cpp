@@ -42,7 +42,8 @@ struct Settings {
     std::string zak;
     bool single = true;
     bool many = true;
-    std::string tune; // "window", "block", "durability", "request", "deletion", comma-separated; empty: the targets
+    std::size_t tree = 0; // files of the recursive run's tree; 0: no tree row
+    std::string tune;     // "window", "block", "durability", "request", "deletion", comma-separated; empty: the targets
     bool verbose = false;
 };
 
@@ -358,6 +359,60 @@ void memoryOfCount(const Context& x)
                 mib(few), mib(many));
 }
 
+// A tree of `count` small files (100 B to 1 KiB), 1,000 a folder, written afresh before every
+// run: `morvel-zak encrypt -r` over it against cp -r + sync + rm -r, and the command's peak
+// memory against 16 MiB and 128 bytes a file, what a plan of a million files may take.
+void treeOfFiles(const Context& x, std::size_t count)
+{
+    const std::string in = x.work + "/tree";
+    const std::string out = x.work + "/tree.cp";
+    auto make = [&] {
+        makeDir(in);
+        for (std::size_t i = 0; i < count; ++i) {
+            char folder[32];
+            std::snprintf(folder, sizeof folder, "/d%04zu", i / 1000);
+            if (i % 1000 == 0)
+                makeDir(in + folder);
+            writeRandomFile(in + folder + fileName(i % 1000), 100 + (i * 7919) % 925, i + 1, false);
+        }
+    };
+    auto clean = [&] {
+        removePath(in);
+        removePath(out);
+    };
+    Method reference{"cp -r + sync + rm -r", [&] {
+                         run({"cp", "-r", in, out});
+                         run({"sync"});
+                         run({"rm", "-r", in});
+                     }};
+    long peakKiB = 0;
+    Method full{
+        "morvel-zak encrypt -r", [&] {
+            const ProcessResult r = peakMemory({x.zak, "encrypt", "-q", "-r", "--password-file", x.passwordFile, in});
+            checkStatus(r, "morvel-zak");
+            peakKiB = std::max(peakKiB, r.peakRssKiB);
+        }};
+    for (Method* m : {&reference, &full}) {
+        m->prepare = make;
+        m->cleanup = clean;
+    }
+
+    const std::string what = std::to_string(count) + " files in " + std::to_string((count + 999) / 1000) + " folders";
+    std::printf("\nA tree of %s, fresh for every run, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure({&reference, &full}, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    printComparison({what + ": encrypt -r", &reference, &full, 1.0});
+    const double perFile = (static_cast<double>(peakKiB) * 1024 - 16.0 * kMiB) / static_cast<double>(count);
+    const double target = 16.0 * kMiB + 128.0 * static_cast<double>(count);
+    std::printf("Peak memory of morvel-zak encrypt -r (VmHWM at exit): %.1f MiB, 16 MiB + %.0f B a file; target "
+                "16 MiB + 128 B a file (%.1f MiB): %s\n",
+                mib(peakKiB), perFile, target / kMiB,
+                static_cast<double>(peakKiB) * 1024 <= target ? "met" : "NOT met");
+}
+
 // Runs the methods alternated and compares each with the first, the reference.
 void compareWithFirst(std::vector<Method>& methods, int repeat)
 {
@@ -426,7 +481,7 @@ void blockTable(const Context& x, const std::string& source)
                            RunTuning tuning;
                            tuning.writeBehind = 0;
                            const RunPlan plan = planRun({{source, out, {}}}, PlanOptions{});
-                           transformToTemporary(plan.files.at(0), x.key, options, nullptr, tuning).commit();
+                           transformToTemporary(plan.file(0), x.key, options, nullptr, tuning).commit();
                        }});
     for (Method& m : methods)
         m.cleanup = [&] { removePath(out); };
@@ -509,20 +564,23 @@ void deletionTable(const Context& x, std::size_t count, std::uint64_t size)
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "Usage: morvel_bench [--size MiB] [--dir D] [--repeat N] [--zak PATH] [--single | --many]\n"
-                         "                    [--tune window,block,durability,request,deletion] [--verbose]\n"
-                         "  --size MiB   size of the single file (default 1024)\n"
-                         "  --dir D      where to work (default /var/tmp, or beside the program when that\n"
-                         "               is in memory); a fresh folder is made inside and removed\n"
-                         "  --repeat N   rounds; every method runs once a round (default 5)\n"
-                         "  --zak PATH   morvel-zak to measure (default: the one built beside this program)\n"
-                         "  --single     only the single file and the memory of one file\n"
-                         "  --many       only the many files and the memory of many files\n"
-                         "  --tune WHAT  instead of the targets, the measurements behind the write-behind window,\n"
-                         "               the block size, the way files are made durable, the write request and\n"
-                         "               the threads closing deleted sources (window, block, durability, request,\n"
-                         "               deletion; comma-separated)\n"
-                         "  --verbose    also every run's time as it is measured\n");
+    std::fprintf(stderr,
+                 "Usage: morvel_bench [--size MiB] [--dir D] [--repeat N] [--zak PATH] [--single | --many]\n"
+                 "                    [--tree FILES] [--tune window,block,durability,request,deletion] [--verbose]\n"
+                 "  --size MiB   size of the single file (default 1024)\n"
+                 "  --dir D      where to work (default /var/tmp, or beside the program when that\n"
+                 "               is in memory); a fresh folder is made inside and removed\n"
+                 "  --repeat N   rounds; every method runs once a round (default 5)\n"
+                 "  --zak PATH   morvel-zak to measure (default: the one built beside this program)\n"
+                 "  --single     only the single file and the memory of one file\n"
+                 "  --many       only the many files and the memory of many files\n"
+                 "  --tree FILES only a recursive run over a tree of FILES small files, 1,000 a\n"
+                 "               folder: time against cp -r + sync + rm -r, and peak memory\n"
+                 "  --tune WHAT  instead of the targets, the measurements behind the write-behind window,\n"
+                 "               the block size, the way files are made durable, the write request and\n"
+                 "               the threads closing deleted sources (window, block, durability, request,\n"
+                 "               deletion; comma-separated)\n"
+                 "  --verbose    also every run's time as it is measured\n");
     std::exit(2);
 }
 
@@ -548,6 +606,8 @@ Settings parse(int argc, char** argv)
             s.many = false;
         else if (arg == "--many")
             s.single = false;
+        else if (arg == "--tree")
+            s.tree = std::strtoull(value().c_str(), nullptr, 10);
         else if (arg == "--tune")
             s.tune = value();
         else if (arg == "--verbose")
@@ -613,7 +673,7 @@ int main(int argc, char** argv)
     }
 
     const std::string source = work + "/plain.bin";
-    if ((s.single && !tuning) || tune("window") || tune("block") || tune("request")) {
+    if ((s.single && !tuning && s.tree == 0) || tune("window") || tune("block") || tune("request")) {
         std::printf("Creating a %s file...\n", formatSize(s.sizeMiB * kMiB).c_str());
         std::fflush(stdout);
         writeRandomFile(source, s.sizeMiB * kMiB, 1);
@@ -638,6 +698,8 @@ int main(int argc, char** argv)
             deletionTable(x, 10000, 1024);
             deletionTable(x, 100, 10 * kMiB);
         }
+    } else if (s.tree > 0) {
+        treeOfFiles(x, s.tree);
     } else {
         if (s.single)
             singleFile(x, source);

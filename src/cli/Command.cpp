@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/ConsoleObserver.h"
+#include "cli/CoreErrors.h"
 #include "cli/Interrupt.h"
 #include "cli/Text.h"
 #include "core/run/Counterpart.h"
@@ -11,6 +12,41 @@
 #include <unistd.h>
 
 namespace morvel::zak {
+namespace {
+
+// What the run's end means for the files, in the user's language.
+QString summaryText(const RunResult& result, const RunList& items)
+{
+    const std::optional<RunSummary> summary = summarizeRun(result, items);
+    if (!summary)
+        return {};
+    const RunSummary& s = *summary;
+    if (!s.changed)
+        return Text::tr("Nothing changed.");
+    QString left;
+    for (const std::string& name : s.left)
+        left += (left.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(name);
+    const QString text = Text::tr("Files done: %1 of %2; ").arg(s.done).arg(s.total);
+    if (s.newContentsLeft()) {
+        return text + (s.othersUnchanged() ? Text::tr("the new password is already on %1, whose old contents could not "
+                                                      "be restored; the other files are unchanged.")
+                                           : Text::tr("the new password is already on %1, whose old contents could not "
+                                                      "be restored."))
+                          .arg(left);
+    }
+    QString stop;
+    if (s.bothKept)
+        stop = s.more ? Text::tr("at %1 both files remain; the ones after it are unchanged.")
+                      : Text::tr("at %1 both files remain.");
+    else
+        stop = s.more ? Text::tr("%1 and the ones after it are unchanged.") : Text::tr("%1 is unchanged.");
+    QString rest;
+    if (!left.isEmpty())
+        rest = Text::tr(" The counterparts %1 could not be taken away again; their sources are unchanged.").arg(left);
+    return text + stop.arg(quotedName(s.stoppedAt)) + rest;
+}
+
+} // namespace
 
 std::string decryptedName(const std::string& name)
 {
@@ -25,28 +61,14 @@ std::string decryptedName(const std::string& name)
     return counterpart.path;
 }
 
-std::vector<RunItem> runItems(Command command, const std::vector<std::string>& files)
-{
-    std::vector<RunItem> items;
-    items.reserve(files.size());
-    for (const std::string& file : files) {
-        if (command == Command::Decrypt)
-            items.push_back({file, decryptedName(file), {}});
-        else if (command == Command::Rekey && !decryptedName(file).empty())
-            items.push_back({file, file, {}}); // the names decrypt takes; rewritten in place
-        else
-            items.push_back({file, counterpartOf(Direction::Encrypt, file).path, {}});
-    }
-    return items;
-}
-
-int executeRun(const std::vector<RunItem>& items, const Key& key, const Options& options)
+int executeRun(RunList files, const Key& key, const Options& options)
 {
     PlanOptions planning;
     planning.replaceExisting = options.force;
-    planning.refuseHardLinks = options.command == Command::Encrypt;
+    // The other names of a hard-linked file would keep its old contents: plain, or the old password.
+    planning.refuseHardLinks = options.command == Command::Encrypt || options.command == Command::Rekey;
     planning.inPlace = options.command == Command::Rekey;
-    const RunPlan plan = planRun(items, planning);
+    const RunPlan plan = planRun(std::move(files), planning);
 
     RunOptions runOptions;
     runOptions.archiveFirst = false;         // a command-line tool leaves permissions alone
@@ -54,7 +76,7 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
     runOptions.keepSources = options.keep;
 
     const bool showProgress = options.progress.value_or(!options.quiet && ::isatty(STDERR_FILENO));
-    ConsoleObserver observer(plan.files, showProgress);
+    ConsoleObserver observer(plan, showProgress);
     const RunResult result = runTransforms(plan, key, runOptions, &observer);
     observer.finish();
 
@@ -69,16 +91,17 @@ int executeRun(const std::vector<RunItem>& items, const Key& key, const Options&
         }
         return exitcode::kOk;
     }
-    const QString summary = coreText(runSummary(result, items));
+    const QString summary = summaryText(result, plan.items);
     if (result.cancelled()) {
         printMessage(Text::tr("interrupted.") + QLatin1Char('\n') + summary);
         return interruptExitCode();
     }
     const RunFailure& failure = *result.failure;
-    QString text = coreText(withFullStop(failure.text));
+    QString text = errorTextFor(failure);
     if (failure.code == ErrorCode::AlreadyExists && plan.refused())
         text += Text::tr(" Option --force replaces an existing file.");
-    printMessage(quotedName(items[failure.index].source) + QStringLiteral(": ") + text + QLatin1Char('\n') + summary);
+    printMessage(quotedName(plan.items.source(failure.index)) + QStringLiteral(": ") + text + QLatin1Char('\n') +
+                 summary);
     return exitcode::kFileFailed;
 }
 

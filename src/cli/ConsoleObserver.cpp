@@ -10,8 +10,8 @@
 
 namespace morvel::zak {
 
-ConsoleObserver::ConsoleObserver(const std::vector<PlannedFile>& files, bool showProgress, std::FILE* out)
-    : files_(files)
+ConsoleObserver::ConsoleObserver(const RunPlan& plan, bool showProgress, std::FILE* out)
+    : plan_(plan)
     , showProgress_(showProgress)
     , terminal_(::isatty(::fileno(out)) != 0)
     , out_(out)
@@ -58,7 +58,7 @@ void ConsoleObserver::show(bool force)
     std::string line = "[";
     line += std::to_string(index_ + 1);
     line += '/';
-    line += std::to_string(files_.size());
+    line += std::to_string(plan_.size());
     line += "] ";
     if (total_ > 0) {
         const std::uint64_t shown = std::min(done_, total_);
@@ -76,8 +76,8 @@ void ConsoleObserver::show(bool force)
             line += "  " + utf8(Text::tr("%1 left").arg(QString::fromStdString(left)));
         }
     }
-    if (index_ < files_.size())
-        line += "  " + escapeControls(files_[index_].source);
+    if (index_ < plan_.size())
+        line += "  " + escapeControls(plan_.items.source(index_));
 
     if (terminal_) {
         const std::size_t width = line.size();

@@ -14,7 +14,7 @@ namespace morvel::zak {
 class ConsoleObserver : public RunObserver {
 public:
     // `files` are the run's planned files; they outlive the observer.
-    ConsoleObserver(const std::vector<PlannedFile>& files, bool showProgress, std::FILE* out = stderr);
+    ConsoleObserver(const RunPlan& plan, bool showProgress, std::FILE* out = stderr);
 
     void totalBytes(std::uint64_t bytes) override;
     void fileStarted(std::size_t index) override;
@@ -28,7 +28,7 @@ private:
     using Clock = std::chrono::steady_clock;
     void show(bool force);
 
-    const std::vector<PlannedFile>& files_;
+    const RunPlan& plan_;
     std::uint64_t total_ = 0;
     std::uint64_t done_ = 0;
     std::size_t index_ = 0;

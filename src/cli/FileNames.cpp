@@ -1,5 +1,6 @@
 #include "cli/FileNames.h"
 
+#include "cli/Command.h"
 #include "cli/Text.h"
 #include "core/fs/TempFile.h"
 #include "core/fs/TreeWalk.h"
@@ -62,6 +63,7 @@ class Collector {
 public:
     explicit Collector(const Options& options)
         : options_(options)
+        , files_(options.command == Command::Encrypt ? CounterpartRule::AppendSuffix : CounterpartRule::DropSuffix)
     {
     }
 
@@ -69,13 +71,17 @@ public:
     {
         struct stat st;
         // "link/" is the folder the link points to, as with other tools; "link" is a link.
-        if (options_.recursive && ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (options_.recursive && ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             walk(name);
-        else
-            files_.push_back(name); // the plan judges it, as a name given
+            return;
+        }
+        // The plan judges the file, as a name given; its name must promise a counterpart.
+        if (options_.command != Command::Encrypt && !(options_.command == Command::Cat && name == kStdinName))
+            decryptedName(name);
+        files_.add(name);
     }
 
-    std::vector<std::string> take()
+    RunList take()
     {
         if (!options_.quiet && encryptedPassedOver_ > 0) {
             printMessage(Text::tr("files passed over because their names already end in “.zak” (encrypt does not "
@@ -102,7 +108,8 @@ private:
         std::vector<PassedOver> passedOver;
         try {
             collectRegularFiles(
-                dir, [this](std::string_view name) { return takes(name); }, files_, passedOver);
+                dir, [this](std::string_view name) { return takes(name); },
+                [this](const std::string& path) { files_.add(path); }, passedOver);
         } catch (const UnreadableFolder& e) {
             throw Refusal(Text::tr("cannot read the folder %1: %2. Nothing changed.")
                               .arg(quotedName(e.path()), coreText(e.what())));
@@ -114,7 +121,7 @@ private:
     }
 
     const Options& options_;
-    std::vector<std::string> files_;
+    RunList files_;
     std::size_t encryptedPassedOver_ = 0;
 };
 
@@ -136,7 +143,7 @@ std::vector<std::string> splitNameList(const std::string& text, bool nullSeparat
     return names;
 }
 
-std::vector<std::string> commandFiles(const Options& options)
+RunList commandFiles(const Options& options)
 {
     Collector collector(options);
     for (const std::string& name : options.files)

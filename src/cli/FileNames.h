@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/Options.h"
+#include "core/run/RunList.h"
 
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@ namespace morvel::zak {
 // name is taken byte for byte (no spaces or carriage returns dropped).
 std::vector<std::string> splitNameList(const std::string& text, bool nullSeparated);
 
-// Every file the command is to work on, in order: the names given, then those of the lists.
+// Every file the command is to work on, in order: the names given, then those of the lists,
+// each with its counterpart (FILE -> FILE.zak, FILE.zak -> FILE; rekey keeps the name).
 // With --recursive a folder stands for the regular files under it (see collectRegularFiles):
-// encrypt takes those not ending in ".zak", decrypt and cat those ending in it; temporaries
-// of runs are never taken. What it passes over is noted on stderr unless --quiet. Throws
-// UsageError for a list it cannot read, Refusal for a folder.
-std::vector<std::string> commandFiles(const Options& options);
+// encrypt takes those not ending in ".zak", decrypt, cat and rekey those ending in it;
+// temporaries of runs are never taken. What it passes over is noted on stderr unless --quiet.
+// Throws UsageError for a list it cannot read or a name given to decrypt, cat or rekey that
+// does not end in ".zak" or has nothing before it (cat's "-" excepted), Refusal for a folder.
+RunList commandFiles(const Options& options);
 
 } // namespace morvel::zak

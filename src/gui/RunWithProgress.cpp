@@ -65,8 +65,8 @@ private:
 RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
                           const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
 {
-    const std::vector<PlannedFile>& items = plan.files;
-    if (plan.refused() || items.empty())
+    const std::size_t files = plan.size();
+    if (plan.refused() || files == 0)
         return runTransforms(plan, key, options); // touches nothing: no worker, no progress
     Shared shared;
     RunResult result;
@@ -84,22 +84,22 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
 
     // The window follows the run ten times a second, not once per file: ten thousand small
     // files must not cost ten thousand repaints.
-    std::size_t shown = items.size();
+    std::size_t shown = files;
     auto follow = [&] {
         const std::size_t i = shared.index.load();
-        if (shared.started && i != shown && i < items.size()) {
+        if (shared.started && i != shown && i < files) {
             shown = i;
             fileStarted(i);
         }
         if (progress) {
             const std::uint64_t durable = shared.bytesDurable.load();
             const std::uint64_t done = std::max(shared.bytesDone.load(), durable);
-            progress->update(description.fileName(std::min(i, items.size() - 1)), i, items.size(), done,
-                             shared.bytesTotal.load(), done - durable);
+            progress->update(description.fileName(std::min(i, files - 1)), i, files, done, shared.bytesTotal.load(),
+                             done - durable);
             // A big last file is made durable before the engine says so: all its bytes done is the same sign.
             const std::uint64_t total = shared.bytesTotal.load();
             if (shared.completing ||
-                (shared.started && total > 0 && shared.bytesDone.load() >= total && i + 1 == items.size()))
+                (shared.started && total > 0 && shared.bytesDone.load() >= total && i + 1 == files))
                 progress->showCompleting();
         }
     };

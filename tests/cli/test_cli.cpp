@@ -388,3 +388,44 @@ TEST_F(CliTest, SigintInTheMiddleOfAFileStopsCleanly)
                                                                         {"b", randomBytes(3 * kTransformBlock)},
                                                                         {"c", "third file"}}));
 }
+
+// What a stopped run leaves on disk, and why it stopped, are said in the user's language, the
+// names quoted as it quotes them.
+TEST_F(CliTest, AStoppedRunSaysWhatIsOnDiskInTheUsersLanguage)
+{
+    const struct {
+        const char* locale;
+        bool interrupt; // else "b" is written to meanwhile
+        const char* end;
+    } cases[] = {
+        {"LC_ALL=C", true, "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
+        {"LC_ALL=pl_PL.UTF-8", true, "Gotowe pliki: 1 z 3; „b” i następne bez zmian.\n"},
+        {"LC_ALL=C", false,
+         "morvel-zak: “b”: The file “b” changed during the run; it was left as it was.\n"
+         "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
+        {"LC_ALL=pl_PL.UTF-8", false,
+         "morvel-zak: „b”: Plik „b” zmienił się w czasie przebiegu; zostawiono go bez zmian.\n"
+         "Gotowe pliki: 1 z 3; „b” i następne bez zmian.\n"},
+    };
+    writeFile(io / "stdin", "");
+    for (const auto& c : cases) {
+        writeFile(dir / "a", "first file");
+        writeFile(dir / "b", randomBytes(3 * kTransformBlock));
+        writeFile(dir / "c", "third file");
+        Spawned process({"encrypt", "--password-file", passwordFile("klucz\n"), "a", "b", "c"}, dir.path(),
+                        io / "stdin", io / "stdout", io / "stderr", kZakStopping,
+                        {"MORVEL_STOP_AFTER_BLOCK=2", c.locale});
+        ASSERT_TRUE(process.waitUntilStopped()) << readFile(io / "stderr");
+        if (c.interrupt)
+            ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+        else
+            writeFile(dir / "b", "written meanwhile");
+        process.resume();
+        EXPECT_EQ(process.wait(), c.interrupt ? 130 : 1) << c.locale;
+        const std::string err = readFile(io / "stderr");
+        const std::string end = c.end;
+        ASSERT_GE(err.size(), end.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - end.size()), end) << c.locale << ": " << err;
+        ::unlink((dir / "a.zak").c_str());
+    }
+}

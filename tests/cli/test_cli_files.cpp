@@ -243,3 +243,49 @@ TEST_F(CliFiles, ACounterpartIsNeverReadableByMorePeople)
     EXPECT_NE(st.st_gid, 4244u);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
+
+// A refused run says why in the user's language, naming the files as it names them.
+TEST_F(CliTest, ARefusalIsToldInTheUsersLanguage)
+{
+    writeFile(dir / "a", "plain");
+    writeFile(dir / "a.zak", "older");
+    writeFile(dir / "h.zak", "linked");
+    ASSERT_EQ(::link((dir / "h.zak").c_str(), (dir / "h2.zak").c_str()), 0);
+    ASSERT_EQ(::symlink("a", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "f.zak").c_str(), 0600), 0);
+    const std::string pw = passwordFile("klucz\n");
+    const auto before = snapshot(dir.path());
+    const struct {
+        std::vector<std::string> args;
+        const char* english;
+        const char* polish;
+    } cases[] = {
+        {{"encrypt", "link"},
+         "“link”: “link” is a symbolic link to “a”; name the file it points to.",
+         "„link”: „link” jest dowiązaniem symbolicznym do „a”; wybierz plik, na który wskazuje."},
+        {{"decrypt", "f.zak"},
+         "“f.zak”: “f.zak” is not a regular file but a FIFO.",
+         "„f.zak”: „f.zak” nie jest zwykłym plikiem, lecz potokiem (FIFO)"},
+        {{"encrypt", "a"},
+         "“a”: The file “a.zak” already exists. Option --force replaces an existing file.",
+         "„a”: Plik „a.zak” już istnieje. Opcja --force zastępuje istniejący plik."},
+        {{"rekey", "--new-password-file", pw, "h.zak"},
+         "“h.zak”: “h.zak” has 1 other hard links; under them it would keep the old password.",
+         "„h.zak”: „h.zak” ma jeszcze 1 inne dowiązania twarde; pod nimi zostałby ze starym hasłem."},
+        {{"encrypt", "-f", "a", "./a"},
+         "“./a”: The files “a” and “./a” are the same file.",
+         "„./a”: Wpisy „a” i „./a” to ten sam plik."},
+    };
+    for (const auto& c : cases) {
+        for (const bool english : {true, false}) {
+            std::vector<std::string> args = {c.args.front(), "--password-file", pw};
+            args.insert(args.end(), c.args.begin() + 1, c.args.end());
+            const Outcome o = zak(args, {}, {english ? "LC_ALL=C" : "LC_ALL=pl_PL.UTF-8"});
+            EXPECT_EQ(o.code, 1) << o.err;
+            const std::string expected = "morvel-zak: " + std::string(english ? c.english : c.polish) + "\n" +
+                                         (english ? "Nothing changed." : "Nic nie zmieniono.") + "\n";
+            EXPECT_EQ(o.err.substr(0, expected.size()), expected) << o.err;
+            EXPECT_EQ(snapshot(dir.path()), before) << c.english;
+        }
+    }
+}

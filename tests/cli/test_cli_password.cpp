@@ -81,7 +81,36 @@ TEST_F(CliPassword, TheRightPasswordAndNoCheckDecrypt)
     EXPECT_EQ(readFile(dir / "obraz.png"), fixture("obraz.png"));
 
     o = zak({"encrypt", "--no-check", "--password-stdin", "list.txt"}, "Pies\n");
-    EXPECT_EQ(o.code, 2) << "--no-check is for decrypt and cat only";
+    EXPECT_EQ(o.code, 2) << "--no-check is for decrypt, cat and rekey only";
+}
+
+// rekey judges the old password as decrypt does, before anything changes and before the new
+// password is asked for.
+TEST_F(CliPassword, RekeyChecksTheOldPasswordFirst)
+{
+    const auto before = snapshot(dir.path());
+    const std::string newPw = passwordFile("nowe\n", "new");
+    // No terminal and no --new-password-file: asking for the new password would end with 3.
+    Outcome o =
+        zak({"rekey", "--password-stdin", "dane.xyzzy.zak", "list.txt.zak", "obraz.png.zak"}, "uzo\n", {"LC_ALL=C"});
+    EXPECT_EQ(o.code, 4) << o.err;
+    EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; nothing changed:\n"
+                     "  “list.txt.zak”: after decryption it does not look like text\n"
+                     "  “obraz.png.zak”: after decryption it does not look like PNG\n"
+                     "Check the password (only its first four characters count), or give the files the new "
+                     "password anyway with --no-check.\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+
+    o = zak({"rekey", "-q", "--password-stdin", "--new-password-file", newPw, "list.txt.zak", "obraz.png.zak"},
+            "Pies\n");
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(readFile(dir / "list.txt.zak"), xored(kLetter, "nowe"));
+    EXPECT_EQ(readFile(dir / "obraz.png.zak"), xored(fixture("obraz.png"), "nowe"));
+
+    // --no-check goes on with a password that does not fit: both keys are applied as given.
+    o = zak({"rekey", "-q", "--no-check", "--password-stdin", "--new-password-file", newPw, "list.txt.zak"}, "uzo\n");
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(readFile(dir / "list.txt.zak"), xored(xored(xored(kLetter, "nowe"), "uzo"), "nowe"));
 }
 
 TEST_F(CliPassword, RecoverPasswordFindsTheFourCharactersThatCount)

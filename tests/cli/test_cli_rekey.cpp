@@ -78,6 +78,8 @@ TEST_F(CliRekey, ARefusalChangesNothing)
     writeFile(dir / "ro.zak", xored("read-only", "klucz"));
     ASSERT_EQ(::chmod((dir / "ro.zak").c_str(), 0444), 0);
     ASSERT_EQ(::mkfifo((dir / "f.zak").c_str(), 0600), 0);
+    writeFile(dir / "h.zak", xored("linked", "klucz"));
+    ASSERT_EQ(::link((dir / "h.zak").c_str(), (dir / "h2.zak").c_str()), 0);
     const std::string emptyPw = passwordFile("\n", "empty");
     const auto files = filesOf(dir.path());
     struct Case {
@@ -91,6 +93,10 @@ TEST_F(CliRekey, ARefusalChangesNothing)
         {"FIFO, never opened", {"a.zak", "f.zak"}, 1, "potokiem (FIFO)"},
         {"read-only file", {"a.zak", "ro.zak"}, 1, "„ro.zak”"},
         {"the same file twice", {"a.zak", "./a.zak"}, 1, "to ten sam plik"},
+        {"hard-linked file: its other name would keep the old password",
+         {"a.zak", "h.zak"},
+         1,
+         "„h.zak” ma jeszcze 1 inne dowiązania twarde; pod nimi zostałby ze starym hasłem"},
         {"name without .zak", {"a.zak", "a"}, 2, "„a” nie kończy się na „.zak”"},
         {"empty new password", {"--new-password-file", emptyPw, "a.zak"}, 3, ""},
         {"no terminal for the new password", {"a.zak"}, 3, ""},

@@ -624,6 +624,83 @@ TEST_F(RunFaults, AFailedFlushInAManyFileRunIsToldAsTheDiskStands)
     }
 }
 
+// A run named by the rule over files in many folders: each counterpart lands beside its source
+// and comes back to the same name, and what killed runs left in any of the folders goes first.
+TEST_P(RunTest, ARunOverManyFoldersNamesEachCounterpartBesideItsSource)
+{
+    const std::vector<std::string> names = {"a", "b", "B"};
+    std::vector<std::string> folders;
+    RunList encrypt(CounterpartRule::AppendSuffix);
+    for (int f = 0; f < 5; ++f) {
+        folders.push_back(dir / ("f" + std::to_string(f)));
+        ASSERT_EQ(::mkdir(folders.back().c_str(), 0755), 0);
+        writeFile(folders.back() + "/.x.zak.morvel-tmp.ABC123", "left by a killed run");
+        for (const auto& n : names) {
+            writeFile(folders.back() + "/" + n, folders.back() + n);
+            encrypt.add(folders.back() + "/" + n);
+        }
+    }
+    RunResult r = runTransforms(planRun(std::move(encrypt), PlanOptions{}), Key("pw"), {}, nullptr, tuning());
+    ASSERT_FALSE(r.failure) << errorText(r);
+    EXPECT_EQ(r.done, 15u);
+    RunList decrypt(CounterpartRule::DropSuffix);
+    for (const auto& folder : folders) {
+        EXPECT_EQ(listDir(folder), (std::vector<std::string>{"B.zak", "a.zak", "b.zak"})) << folder;
+        for (const auto& n : names) {
+            EXPECT_EQ(readFile(folder + "/" + n + ".zak"), xored(folder + n, "pw"));
+            decrypt.add(folder + "/" + n + ".zak");
+        }
+    }
+    r = runTransforms(planRun(std::move(decrypt), PlanOptions{}), Key("pw"), {}, nullptr, tuning());
+    ASSERT_FALSE(r.failure) << errorText(r);
+    for (const auto& folder : folders) {
+        EXPECT_EQ(listDir(folder), (std::vector<std::string>{"B", "a", "b"})) << folder;
+        for (const auto& n : names)
+            EXPECT_EQ(readFile(folder + "/" + n), folder + n);
+    }
+}
+
+// In place a counterpart that cannot be taken back is the file itself, with the new password:
+// the summary names those files and never calls them unchanged. Where the file system can swap
+// two names, the old files come back and nothing changed.
+TEST_F(RunFaults, AnInPlaceBatchThatFailsIsToldAsTheDiskStands)
+{
+    // One batch over two folders; the folder x cannot be made durable once its files are in place.
+    const std::vector<std::string> names = {"x/a.zak", "x/b.zak", "y/c.zak"};
+    ASSERT_EQ(::mkdir((dir / "x").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "y").c_str(), 0700), 0);
+    std::vector<RunItem> planned;
+    for (const auto& n : names)
+        planned.push_back({dir / n, dir / n, {}});
+    PlanOptions inPlace;
+    inPlace.inPlace = true;
+    for (const bool exchange : {true, false}) {
+        const std::string what = exchange ? "with RENAME_EXCHANGE" : "without RENAME_EXCHANGE in x";
+        for (const auto& n : names)
+            writeFile(dir / n, xored("contents of " + n, "pw"));
+        if (!exchange)
+            faults::withoutNoReplace(dir / "x");
+        faults::failFlushOf(dir / "x", EIO, 2); // the two temporaries pass, the folder fails
+        const RunResult r = runTransforms(planRun(planned, inPlace), keyChange(Key("pw"), Key("nowe")), {}, nullptr,
+                                          durability("fdatasync each"));
+        faults::clear();
+        ASSERT_TRUE(r.failure) << what;
+        EXPECT_EQ(r.done, 0u) << what;
+        EXPECT_EQ(listDir(dir / "x"), (std::vector<std::string>{"a.zak", "b.zak"})) << what << ": no temporary";
+        EXPECT_EQ(listDir(dir / "y"), std::vector<std::string>{"c.zak"}) << what << ": no temporary";
+        for (const auto& n : names) {
+            const char* key = !exchange && n[0] == 'x' ? "nowe" : "pw";
+            EXPECT_EQ(readFile(dir / n), xored("contents of " + n, key)) << what << ", " << n;
+        }
+        EXPECT_EQ(runSummary(r, planned),
+                  exchange ? "Nic nie zmieniono."
+                           : "Gotowe pliki: 0 z 3; nowe hasło mają jednak już „" + dir / "x/a.zak" + "”, „" +
+                                 dir / "x/b.zak" +
+                                 "”: nie dało się przywrócić ich poprzedniej treści; pozostałe pliki są bez zmian.")
+            << what;
+    }
+}
+
 // In place, each file replaces itself through its temporary: the same names, the new key's
 // bytes (the key old XOR new turns the one into the other), no temporary, nothing held open.
 TEST_P(RunTest, AnInPlaceRunRewritesEachFileUnderItsOwnName)

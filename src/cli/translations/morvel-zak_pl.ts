@@ -197,8 +197,8 @@
         <translation>pierwszy wiersz z hasłem jest dłuższy niż 64 KiB; to nie wygląda na hasło</translation>
     </message>
     <message>
-        <source>option --no-check applies to decrypt and cat only</source>
-        <translation>opcja --no-check dotyczy tylko decrypt i cat</translation>
+        <source>option --no-check applies to decrypt, cat and rekey only</source>
+        <translation>opcja --no-check dotyczy tylko decrypt, cat i rekey</translation>
     </message>
     <message>
         <source>recover-password takes exactly one file</source>
@@ -231,6 +231,10 @@
     <message>
         <source>the password does not seem to fit these files; nothing changed:</source>
         <translation>hasło nie pasuje do tych plików; nic nie zmieniono:</translation>
+    </message>
+    <message>
+        <source>Check the password (only its first four characters count), or give the files the new password anyway with --no-check.</source>
+        <translation>Sprawdź hasło (liczą się tylko jego pierwsze cztery znaki) albo mimo to nadaj plikom nowe hasło z opcją --no-check.</translation>
     </message>
     <message>
         <source>Check the password (only its first four characters count), or decrypt anyway with --no-check.</source>
@@ -321,7 +325,7 @@ Options:
                   such a file refuses the run); a file that appears during the run
                   is never replaced
   -k, --keep      keeps the source files
-  --no-check      decrypt, cat: no password check; decrypts even when the
+  --no-check      decrypt, cat, rekey: no password check; goes on even when the
                   password does not seem to fit
   -p, --progress  shows progress on stderr (the default when stderr is a terminal)
   -q, --quiet     prints errors only
@@ -340,8 +344,8 @@ Exit codes:
        changed
   3    password problem (no terminal, empty, the two differ, a character outside
        Windows-1250); nothing changed
-  4    decrypt, cat: the password does not fit a file&apos;s content (the files are
-       named); nothing changed or written
+  4    decrypt, cat, rekey: the password does not fit a file&apos;s content (the files
+       are named); nothing changed or written
   5    recover-password could not find the password
   130  interrupted (Ctrl+C): the files before the current one are done, it and the
        ones after it unchanged, no temporary file is left (143 after SIGTERM, 141
@@ -409,8 +413,8 @@ Opcje:
                   taki plik odrzuca przebieg); pliku, który pojawi się w trakcie,
                   nie zastępuje nigdy
   -k, --keep      zostawia pliki źródłowe
-  --no-check      decrypt, cat: bez sprawdzania hasła; rozszyfrowuje, nawet gdy hasło
-                  wygląda na złe
+  --no-check      decrypt, cat, rekey: bez sprawdzania hasła; działa dalej, nawet gdy
+                  hasło wygląda na złe
   -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
   -q, --quiet     wypisuje tylko błędy
   -h, --help      ten opis
@@ -427,8 +431,8 @@ Kody wyjścia:
        przed nim są gotowe, on i następne bez zmian
   2    błędne wywołanie (opcja, polecenie, brak plików, nazwa bez „.zak”); nic nie zmieniono
   3    problem z hasłem (brak terminala, puste, różne, znak spoza Windows-1250); nic nie zmieniono
-  4    decrypt, cat: hasło nie pasuje do treści pliku (pliki są wymienione); nic nie
-       zmieniono ani nie wypisano
+  4    decrypt, cat, rekey: hasło nie pasuje do treści pliku (pliki są wymienione);
+       nic nie zmieniono ani nie wypisano
   5    recover-password nie odnalazł hasła
   130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
        nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,
@@ -438,6 +442,151 @@ Kody wyjścia:
     <message>
         <source>the four characters of the password that count, found from the file&apos;s beginning as %1; any password that begins with them decrypts the file</source>
         <translation>cztery znaki hasła, które się liczą, odnalezione z początku pliku jako %1; każde hasło, które się od nich zaczyna, rozszyfrowuje plik</translation>
+    </message>
+    <message>
+        <source>Nothing changed.</source>
+        <translation>Nic nie zmieniono.</translation>
+    </message>
+    <message>
+        <source>Files done: %1 of %2; </source>
+        <translation>Gotowe pliki: %1 z %2; </translation>
+    </message>
+    <message>
+        <source>the new password is already on %1, whose old contents could not be restored; the other files are unchanged.</source>
+        <translation>nowe hasło mają jednak już %1: nie dało się przywrócić ich poprzedniej treści; pozostałe pliki są bez zmian.</translation>
+    </message>
+    <message>
+        <source>the new password is already on %1, whose old contents could not be restored.</source>
+        <translation>nowe hasło mają jednak już %1: nie dało się przywrócić ich poprzedniej treści.</translation>
+    </message>
+    <message>
+        <source>at %1 both files remain; the ones after it are unchanged.</source>
+        <translation>przy %1 zostały oba pliki; następne bez zmian.</translation>
+    </message>
+    <message>
+        <source>at %1 both files remain.</source>
+        <translation>przy %1 zostały oba pliki.</translation>
+    </message>
+    <message>
+        <source>%1 and the ones after it are unchanged.</source>
+        <translation>%1 i następne bez zmian.</translation>
+    </message>
+    <message>
+        <source>%1 is unchanged.</source>
+        <translation>%1 bez zmian.</translation>
+    </message>
+    <message>
+        <source> The counterparts %1 could not be taken away again; their sources are unchanged.</source>
+        <translation> Nie dało się jednak wycofać plików docelowych: %1; ich pliki źródłowe są bez zmian.</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>katalogiem</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>potokiem (FIFO)</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>gniazdem</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>urządzeniem</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>plikiem specjalnym</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2; name the file it points to</source>
+        <translation>%1 jest dowiązaniem symbolicznym do %2; wybierz plik, na który wskazuje</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file but %2</source>
+        <translation>%1 nie jest zwykłym plikiem, lecz %2</translation>
+    </message>
+    <message>
+        <source>%1 has %2 other hard links; under them its contents would stay unencrypted</source>
+        <translation>%1 ma jeszcze %2 inne dowiązania twarde; pod nimi jego treść zostałaby niezaszyfrowana</translation>
+    </message>
+    <message>
+        <source>%1 has %2 other hard links; under them it would keep the old password</source>
+        <translation>%1 ma jeszcze %2 inne dowiązania twarde; pod nimi zostałby ze starym hasłem</translation>
+    </message>
+    <message>
+        <source>The destination %1 is the source file</source>
+        <translation>Plik docelowy %1 jest plikiem źródłowym</translation>
+    </message>
+    <message>
+        <source>The destination %1 is not a regular file</source>
+        <translation>Plik docelowy %1 nie jest zwykłym plikiem</translation>
+    </message>
+    <message>
+        <source>The file %1 already exists</source>
+        <translation>Plik %1 już istnieje</translation>
+    </message>
+    <message>
+        <source>The path %1 is too long: there is no room beside it for a temporary file</source>
+        <translation>Ścieżka %1 jest za długa: obok niej nie zmieści się plik tymczasowy</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 are the same file</source>
+        <translation>Wpisy %1 i %2 to ten sam plik</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 give the same destination %3</source>
+        <translation>Wpisy %1 i %2 dają ten sam plik docelowy %3</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 cannot go together: the destination of the second is the source of the first</source>
+        <translation>Wpisy %1 i %2 nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 cannot go together: the second would be made from the first in the same run</source>
+        <translation>Wpisy %1 i %2 nie mogą iść razem: drugi powstałby z pierwszego w tym samym przebiegu</translation>
+    </message>
+    <message>
+        <source>The files %1 and %2 cannot go together: the first would replace the source of the second</source>
+        <translation>Wpisy %1 i %2 nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego</translation>
+    </message>
+    <message>
+        <source>The file %1 changed during the run; it was left as it was</source>
+        <translation>Plik %1 zmienił się w czasie przebiegu; zostawiono go bez zmian</translation>
+    </message>
+    <message>
+        <source>The file %1 changed during the run; it was not replaced</source>
+        <translation>Plik %1 zmienił się w czasie przebiegu; nie został zastąpiony</translation>
+    </message>
+    <message>
+        <source>The file %1 changed during the run; it and its counterpart %2 were kept</source>
+        <translation>Plik %1 zmienił się w czasie przebiegu; zostawiono go i jego odpowiednik %2</translation>
+    </message>
+    <message>
+        <source>The file %1 disappeared during the run; its counterpart %2 is complete</source>
+        <translation>Plik %1 zniknął w czasie przebiegu; jego odpowiednik %2 jest gotowy</translation>
+    </message>
+    <message>
+        <source>The file %1 appeared during the run; it was not replaced</source>
+        <translation>Plik %1 pojawił się w czasie przebiegu; nie został zastąpiony</translation>
+    </message>
+    <message>
+        <source>Cannot delete the file %1: %2. The file and its counterpart remain on disk</source>
+        <translation>Nie można usunąć pliku %1: %2. Plik i jego odpowiednik pozostały na dysku</translation>
+    </message>
+    <message>
+        <source>The temporary file %1 disappeared during the run (another program deleted it); the source file is unchanged</source>
+        <translation>Plik tymczasowy %1 zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary file in %1</source>
+        <translation>Nie można utworzyć pliku tymczasowego w %1</translation>
     </message>
 </context>
 </TS>

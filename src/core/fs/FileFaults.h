@@ -20,7 +20,8 @@ void failFlushOf(const std::string& part, int err, int skip = 0);
 // A folder whose path contains `part` reports the file-system type `type` (statfs's f_type),
 // so tests can show how a run treats file systems the machine does not have.
 void fileSystemTypeOf(const std::string& part, long type);
-// Renames to a path containing `part` act as on FAT: no RENAME_NOREPLACE, no hard links.
+// Renames to a path containing `part` act as on FAT: no RENAME_NOREPLACE, no RENAME_EXCHANGE,
+// no hard links.
 void withoutNoReplace(const std::string& part);
 // How many fdatasync and syncfs calls the file layer has made since the last clear().
 struct FlushCounts {

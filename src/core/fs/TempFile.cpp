@@ -1,6 +1,7 @@
 #include "core/fs/TempFile.h"
 
 #include "core/fs/DirectoryListing.h"
+#include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
@@ -107,7 +108,8 @@ void copyAclAndAttributes(int from, int fd, mode_t mode, const struct stat& like
 [[noreturn]] void throwChanged(const std::string& dest)
 {
     throw Error(ErrorCode::AlreadyExists,
-                "Plik " + quoted(dest) + " zmienił się w czasie przebiegu; nie został zastąpiony");
+                "Plik " + quoted(dest) + " zmienił się w czasie przebiegu; nie został zastąpiony")
+        .worded("changed-not-replaced", {dest});
 }
 
 } // namespace
@@ -195,7 +197,8 @@ TempFile TempFile::create(const std::string& dest, const struct stat& like, int 
             return temp;
         }
     }
-    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dirName(dest)));
+    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dirName(dest)))
+        .worded("no-temporary", {dirName(dest)});
 }
 
 void TempFile::throwIfVanished() const
@@ -205,7 +208,8 @@ void TempFile::throwIfVanished() const
     if (linkStatus(path(), st) == ENOENT) {
         // Another program deleted it: the name missing is the temporary's, not the source's.
         throw Error("Plik tymczasowy " + quoted(path()) +
-                    " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian");
+                    " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian")
+            .worded("temporary-vanished", {path()});
     }
     errno = saved;
 }
@@ -217,7 +221,8 @@ void TempFile::commit()
     const int err = renameNoReplace(path(), dest_);
     if (err == EEXIST) {
         throw Error(ErrorCode::AlreadyExists,
-                    "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony");
+                    "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony")
+            .worded("appeared-during-run", {dest_});
     }
     if (err == ENOENT)
         throwIfVanished();
@@ -250,7 +255,8 @@ void TempFile::replace(const FileIdentity& planned)
     // Swap the two names in one step, then make sure it was the planned file that left. It
     // stays under the temporary's name, locked, until the batch is complete.
     const char* temp = path().c_str();
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) == 0) {
+    const bool exchange = !faults::noReplaceFault(dest_);
+    if (exchange && ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat left;
         if (linkStatus(temp, left) == 0 && FileIdentity::of(left).sameFile(FileIdentity::of(st))) {
             replaced_ = std::move(old);
@@ -261,9 +267,9 @@ void TempFile::replace(const FileIdentity& planned)
         ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE);
         throwChanged(dest_);
     }
-    if (errno == ENOENT)
+    if (exchange && errno == ENOENT)
         throwIfVanished();
-    if (errno != EINVAL && errno != ENOSYS)
+    if (exchange && errno != EINVAL && errno != ENOSYS)
         throwErrno(errno);
     // No exchange on this file system: the check above is as close as it gets.
     if (::rename(temp, dest_.c_str()) != 0) {

@@ -84,7 +84,7 @@ std::optional<std::vector<Entry>> readFolder(const std::string& path, bool top)
 }
 
 void walk(const std::string& dir, bool top, const std::function<bool(std::string_view)>& take,
-          std::vector<std::string>& files, std::vector<PassedOver>& passedOver)
+          const std::function<void(const std::string&)>& found, std::vector<PassedOver>& passedOver)
 {
     std::optional<std::vector<Entry>> entries;
     try {
@@ -98,11 +98,11 @@ void walk(const std::string& dir, bool top, const std::function<bool(std::string
     }
     for (Entry& entry : *entries) {
         if (entry.type == S_IFDIR) {
-            walk(joinPath(dir, entry.name), false, take, files, passedOver);
+            walk(joinPath(dir, entry.name), false, take, found, passedOver);
         } else if (take(entry.name)) {
             std::string path = joinPath(dir, entry.name);
             if (entry.type == S_IFREG)
-                files.push_back(std::move(path));
+                found(path);
             else
                 passedOver.push_back({std::move(path), entry.type});
         }
@@ -112,9 +112,9 @@ void walk(const std::string& dir, bool top, const std::function<bool(std::string
 } // namespace
 
 void collectRegularFiles(const std::string& dir, const std::function<bool(std::string_view name)>& take,
-                         std::vector<std::string>& files, std::vector<PassedOver>& passedOver)
+                         const std::function<void(const std::string& path)>& found, std::vector<PassedOver>& passedOver)
 {
-    walk(dir, true, take, files, passedOver);
+    walk(dir, true, take, found, passedOver);
 }
 
 } // namespace morvel

@@ -33,12 +33,13 @@ private:
     std::string path_;
 };
 
-// Appends to `files` every regular file under the folder `dir` whose name `take` accepts,
-// depth first, the entries of each folder in byte order of their names; the paths begin with
-// `dir`. Every subfolder is entered, whatever its name, unless it is a symbolic link. Accepted
-// names of entries that are neither regular files nor folders go to `passedOver`. `dir` itself
-// is opened as named (so "link/" enters the folder a link points to). Throws UnreadableFolder.
+// Hands `found` every regular file under the folder `dir` whose name `take` accepts, depth
+// first, the entries of each folder in byte order of their names; the paths begin with `dir`. Every subfolder is
+// entered, whatever its name, unless it is a symbolic link. Accepted names of entries that are neither regular files
+// nor folders go to `passedOver`. `dir` itself is opened as named (so "link/" enters the folder a link points to).
+// Throws UnreadableFolder.
 void collectRegularFiles(const std::string& dir, const std::function<bool(std::string_view name)>& take,
-                         std::vector<std::string>& files, std::vector<PassedOver>& passedOver);
+                         const std::function<void(const std::string& path)>& found,
+                         std::vector<PassedOver>& passedOver);
 
 } // namespace morvel

@@ -8,11 +8,11 @@
 
 namespace morvel {
 
-std::vector<PasswordMisfit> screenPasswords(const std::vector<RunItem>& items, const Key& key)
+std::vector<PasswordMisfit> screenPasswords(const RunList& items, const Key& key)
 {
     std::vector<PasswordMisfit> misfits;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const RunItem& item = items[i];
+        const RunItem item = items.item(i);
         if (!item.refusal.empty() || item.dest.empty())
             continue;
         std::string head;
@@ -28,11 +28,11 @@ std::vector<PasswordMisfit> screenPasswords(const std::vector<RunItem>& items, c
     return misfits;
 }
 
-std::vector<std::size_t> notEncrypted(const std::vector<RunItem>& items)
+std::vector<std::size_t> notEncrypted(const RunList& items)
 {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!hasEncryptedSuffix(baseName(items[i].source)))
+        if (!hasEncryptedSuffix(items.sourceName(i)))
             found.push_back(i);
     }
     return found;

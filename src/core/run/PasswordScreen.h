@@ -24,10 +24,10 @@ struct PasswordMisfit {
 // Reads the first block of every item's source and judges it against the item's destination with
 // `key`. Items that carry a refusal, and files that cannot be read, are passed over: the run's plan
 // reports them. Changes nothing.
-std::vector<PasswordMisfit> screenPasswords(const std::vector<RunItem>& items, const Key& key);
+std::vector<PasswordMisfit> screenPasswords(const RunList& items, const Key& key);
 
 // The positions of the items whose source's name does not end in ".zak" (in any case): a
 // decryption of such a file would only scramble it.
-std::vector<std::size_t> notEncrypted(const std::vector<RunItem>& items);
+std::vector<std::size_t> notEncrypted(const RunList& items);
 
 } // namespace morvel

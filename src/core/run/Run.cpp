@@ -131,7 +131,8 @@ private:
                     batch_[done_].file.keepSource();
                     continue;
                 }
-                sourceDirs.insert(dirName(batch_[done_].file.source()));
+                if (!batch_[done_].file.inPlace()) // its name holds the new file: nothing is deleted
+                    sourceDirs.insert(dirName(batch_[done_].file.source()));
                 closing_.close(batch_[done_].file.removeSource());
             } catch (...) {
                 failAt(done_, true);
@@ -195,10 +196,10 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
     TransformOptions transform;
     transform.openSourceForWriting = options.openSourceForWriting;
 
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
         if (completion.failed())
             return; // a batch before failed: the items of this one stay untouched
-        const PlannedFile& file = plan.files[i];
+        const PlannedFile file = plan.file(i);
         const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= tuning.syncAloneFrom;
         if (alone && !batch.empty()) {
             // The small files before it go first, so that its own fdatasync is all it waits for.
@@ -238,13 +239,20 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
                         const RunTuning& tuning)
 {
     RunResult result;
+    result.inPlace = plan.inPlace;
     if (plan.refused()) {
         result.failure = plan.refusal;
         return result;
     }
     std::set<std::string> folders;
-    for (const PlannedFile& file : plan.files)
-        folders.insert(dirName(file.dest));
+    std::vector<bool> seen(plan.items.folderCount());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const std::uint32_t folder = plan.inPlace ? plan.items.sourceFolder(i) : plan.items.destFolder(i);
+        if (!seen[folder]) {
+            seen[folder] = true;
+            folders.insert(dirName(plan.file(i).dest));
+        }
+    }
     for (const std::string& folder : folders)
         removeAbandonedTemporaries(folder);
     if (observer)
@@ -258,26 +266,46 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     return result;
 }
 
-std::string runSummary(const RunResult& result, const std::vector<RunItem>& items)
+std::optional<RunSummary> summarizeRun(const RunResult& result, const RunList& items)
 {
     if (!result.failure || items.empty())
-        return {};
+        return std::nullopt;
     const RunFailure& failure = *result.failure;
-    if (result.done == 0 && !failure.bothKept && failure.left.empty())
-        return "Nic nie zmieniono.";
+    RunSummary summary;
+    summary.changed = result.done > 0 || failure.bothKept || !failure.left.empty();
+    summary.done = result.done;
+    summary.total = items.size();
     const std::size_t stop = std::min(failure.index, items.size() - 1);
-    const bool more = stop + 1 < items.size();
-    std::string text = "Gotowe pliki: " + std::to_string(result.done) + " z " + std::to_string(items.size()) + "; ";
-    if (failure.bothKept)
-        text += "przy " + quoted(items[stop].source) + " zostały oba pliki" + (more ? "; następne bez zmian." : ".");
-    else
-        text += quoted(items[stop].source) + (more ? " i następne bez zmian." : " bez zmian.");
-    if (!failure.left.empty()) {
-        text += " Nie dało się jednak wycofać plików docelowych:";
-        for (std::size_t k = 0; k < failure.left.size(); ++k)
-            text += (k == 0 ? " " : ", ") + quoted(failure.left[k]);
-        text += "; ich pliki źródłowe są bez zmian.";
+    summary.stoppedAt = items.source(stop);
+    summary.bothKept = failure.bothKept;
+    summary.more = stop + 1 < items.size();
+    summary.left = failure.left;
+    summary.inPlace = result.inPlace;
+    return summary;
+}
+
+std::string runSummary(const RunResult& result, const RunList& items)
+{
+    const std::optional<RunSummary> summary = summarizeRun(result, items);
+    if (!summary)
+        return {};
+    const RunSummary& s = *summary;
+    if (!s.changed)
+        return "Nic nie zmieniono.";
+    std::string text = "Gotowe pliki: " + std::to_string(s.done) + " z " + std::to_string(s.total) + "; ";
+    std::string left;
+    for (std::size_t k = 0; k < s.left.size(); ++k)
+        left += (k == 0 ? "" : ", ") + quoted(s.left[k]);
+    if (s.newContentsLeft()) {
+        return text + "nowe hasło mają jednak już " + left + ": nie dało się przywrócić ich poprzedniej treści" +
+               (s.othersUnchanged() ? "; pozostałe pliki są bez zmian." : ".");
     }
+    if (s.bothKept)
+        text += "przy " + quoted(s.stoppedAt) + " zostały oba pliki" + (s.more ? "; następne bez zmian." : ".");
+    else
+        text += quoted(s.stoppedAt) + (s.more ? " i następne bez zmian." : " bez zmian.");
+    if (!left.empty())
+        text += " Nie dało się jednak wycofać plików docelowych: " + left + "; ich pliki źródłowe są bez zmian.";
     return text;
 }
 

@@ -37,6 +37,7 @@ public:
 struct RunResult {
     std::size_t done = 0;              // items complete (counterpart durable, source deleted)
     std::optional<RunFailure> failure; // set when the run stopped early, or did not start
+    bool inPlace = false;              // the plan rewrote each file under its own name
     bool cancelled() const noexcept { return failure && failure->cancelled; }
 };
 
@@ -50,8 +51,28 @@ struct RunResult {
 RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer = nullptr,
                         const RunTuning& tuning = {});
 
-// What a run's end means for the user: which entries are done and which files remain.
-// Empty for a run that completed.
-std::string runSummary(const RunResult& result, const std::vector<RunItem>& items);
+// What a run's end means for the files, as data, for each program to say in its own words.
+struct RunSummary {
+    bool changed = false; // false: nothing changed at all
+    std::size_t done = 0; // items complete
+    std::size_t total = 0;
+    std::string stoppedAt; // the source of the item where the run stopped
+    bool bothKept = false; // its counterpart is in place beside it
+    bool more = false;     // items after it, unchanged
+    // Counterparts that could not be taken away again; their sources stayed.
+    std::vector<std::string> left;
+    bool inPlace = false; // the counterparts are the files themselves
+
+    // In place, a counterpart that could not be taken back is the file with its new contents:
+    // those files are named, and said not to be unchanged.
+    bool newContentsLeft() const noexcept { return inPlace && !left.empty(); }
+    bool othersUnchanged() const noexcept { return done + left.size() < total; }
+};
+
+// Nothing for a run that completed.
+std::optional<RunSummary> summarizeRun(const RunResult& result, const RunList& items);
+// The summary in the window's words: which entries are done and which files remain. Empty for
+// a run that completed.
+std::string runSummary(const RunResult& result, const RunList& items);
 
 } // namespace morvel

@@ -7,8 +7,10 @@
 #include "core/text/Error.h"
 #include "core/text/Names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -16,79 +18,203 @@
 namespace morvel {
 namespace {
 
-// A name in a folder, whatever path spells it.
-struct PlaceKey {
-    FilePlace folder;
-    std::string name;
-    auto operator<=>(const PlaceKey&) const = default;
+// Two items that may not go together: the later one is where the run is refused.
+struct Clash {
+    std::size_t earlier;
+    std::size_t later;
 };
+
+// Marks an entry of a clash search as standing for its item's later-side key.
+constexpr std::uint32_t kLaterSide = 1u << 31;
+static_assert(RunList::kMostItems <= kLaterSide);
+
+// The first item i whose later-side key equals the earlier-side key of an item before it, and
+// the first such item: what a walk in item order with a map of the keys seen would find, from
+// one sorted vector of small entries instead. `entries` are item indices, those with kLaterSide
+// set standing for their later-side key; `keyOf` gives either key, `less` orders keys.
+template <class KeyOf, class Less>
+std::optional<Clash> firstClash(std::vector<std::uint32_t> entries, const KeyOf& keyOf, const Less& less)
+{
+    std::sort(entries.begin(), entries.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return less(keyOf(a), keyOf(b)); });
+    std::optional<Clash> first;
+    for (std::size_t group = 0; group < entries.size();) {
+        std::size_t end = group + 1;
+        while (end < entries.size() && !less(keyOf(entries[group]), keyOf(entries[end])))
+            ++end;
+        constexpr std::uint32_t kNone = ~0u;
+        std::uint32_t earlier = kNone;
+        for (std::size_t k = group; k < end; ++k) {
+            if ((entries[k] & kLaterSide) == 0)
+                earlier = std::min(earlier, entries[k]);
+        }
+        std::uint32_t later = kNone;
+        for (std::size_t k = group; k < end; ++k) {
+            const std::uint32_t item = entries[k] & ~kLaterSide;
+            if ((entries[k] & kLaterSide) != 0 && earlier != kNone && item > earlier)
+                later = std::min(later, item);
+        }
+        if (later != kNone && (!first || later < first->later))
+            first = Clash{earlier, later};
+        group = end;
+    }
+    return first;
+}
+
+// A name in a folder, whatever path spells it: the folder as the file system knows it.
+struct PlaceKey {
+    std::uint32_t folder; // one number for each folder (device and inode) of the run
+    NameParts name;
+};
+
+bool operator<(const PlaceKey& a, const PlaceKey& b) noexcept
+{
+    return a.folder != b.folder ? a.folder < b.folder : compareNames(a.name, b.name) < 0;
+}
 
 class Planner {
 public:
-    explicit Planner(const PlanOptions& options)
-        : options_(options)
+    Planner(const RunList& items, const PlanOptions& options)
+        : items_(items)
+        , options_(options)
+        , folders_(items.folderCount(), kUnknown)
     {
     }
 
-    PlannedFile plan(const RunItem& item, std::size_t index)
+    // Looks at item i's files and adds it to the plan.
+    void plan(std::size_t i, RunPlan& plan)
     {
         unopenable_ = false;
-        if (!item.refusal.empty())
-            throw Error(item.refusal);
-        PlannedFile planned{item.source, options_.inPlace ? item.source : item.dest, {}, {}};
-        const struct stat source = sourceStat(item.source);
-        planned.sourceId = FileIdentity::of(source);
-        const PlaceKey sourcePlace = placeOf(item.source);
-        const PlaceKey destPlace = placeOf(planned.dest);
-        struct stat dest;
-        bool destExists = false;
+        if (!items_.refusal(i).empty())
+            throw Error(items_.refusal(i));
+        const std::string source = items_.source(i);
+        const std::string dest = options_.inPlace ? source : items_.dest(i);
+        const struct stat sourceSt = sourceStat(source);
+        placeOf(items_.sourceFolder(i), source);
+        if (!options_.inPlace) // in place the item's counterpart folder is not looked at
+            placeOf(items_.destFolder(i), dest);
         if (options_.inPlace) {
             // The file replaces itself: never a read-only one, as no read-only file is replaced.
-            if ((source.st_mode & 0222) == 0)
+            if ((sourceSt.st_mode & 0222) == 0)
                 throw Error(ErrorCode::AccessDenied);
-            planned.replaces = planned.sourceId;
-        } else if ((destExists = ::lstat(item.dest.c_str(), &dest) == 0)) {
-            planned.replaces = replaceable(item, source, dest);
+        } else if (struct stat destSt; ::lstat(dest.c_str(), &destSt) == 0) {
+            plan.replaced.emplace_back(i, replaceable(dest, sourceSt, destSt));
         } else if (errno != ENOENT) {
             throwErrno(errno);
         }
         // The counterpart is written beside its destination first: a path that has room for the
         // destination but not for the temporary would fail only after earlier files changed.
-        if (temporaryPattern(planned.dest).size() >= PATH_MAX) {
+        if (temporaryPattern(dest).size() >= PATH_MAX) {
             throw Error(ErrorCode::InvalidFilename,
-                        "Ścieżka " + quoted(item.dest) + " jest za długa: obok niej nie zmieści się plik tymczasowy");
+                        "Ścieżka " + quoted(dest) + " jest za długa: obok niej nie zmieści się plik tymczasowy")
+                .worded("path-too-long", {dest});
         }
-
-        const FilePlace sourceInode = planned.sourceId.place();
-        if (const auto j = find(sources_, sourceInode))
-            conflict(*j, item, "to ten sam plik");
-        if (const auto j = find(destPlaces_, destPlace))
-            conflict(*j, item, "dają ten sam plik docelowy " + quoted(planned.dest));
-        if (const auto j = find(sourcePlaces_, destPlace))
-            conflict(*j, item, "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego");
-        if (const auto j = find(destPlaces_, sourcePlace))
-            conflict(*j, item, "nie mogą iść razem: drugi powstałby z pierwszego w tym samym przebiegu");
-        if (destExists) {
-            if (const auto j = find(sources_, FileIdentity::of(dest).place()))
-                conflict(*j, item, "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego");
-        }
-        if (const auto j = find(destInodes_, sourceInode))
-            conflict(*j, item, "nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego");
-
-        sources_.emplace(sourceInode, index);
-        sourcePlaces_.emplace(sourcePlace, index);
-        destPlaces_.emplace(destPlace, index);
-        if (destExists)
-            destInodes_.emplace(FileIdentity::of(dest).place(), index);
-        names_.push_back(item.source);
-        return planned;
+        plan.sources.push_back(FileIdentity::of(sourceSt));
     }
 
-    // Whether the last item failed as opening its files would have: missing, or not to be written.
+    // Whether the item that failed last failed as opening its files would have: missing, or not
+    // to be written.
     bool unopenable() const noexcept { return unopenable_; }
 
+    // Item i stops the run: it keeps its place in the plan, and no clash is looked for with it.
+    void leaveOut(std::size_t i, RunPlan& plan)
+    {
+        plan.sources.emplace_back();
+        leftOut_.push_back(static_cast<std::uint32_t>(i));
+    }
+
+    // Refuses the first planned item that would read or write the files of an item before it;
+    // `at` is set to that item.
+    void refuseClashes(const RunPlan& plan, std::size_t& at) const
+    {
+        const std::size_t n = plan.size();
+        const auto sourceInode = [&](std::uint32_t i) { return plan.sources[i].place(); };
+        const auto sourceName = [&](std::uint32_t i) {
+            return PlaceKey{folders_[items_.sourceFolder(i)], {items_.sourceName(i), {}}};
+        };
+        const auto destName = [&](std::uint32_t i) {
+            if (options_.inPlace)
+                return sourceName(i);
+            return PlaceKey{folders_[items_.destFolder(i)], items_.destName(i)};
+        };
+        const auto replacedInode = [&](std::uint32_t i) {
+            const auto it = std::lower_bound(plan.replaced.begin(), plan.replaced.end(), i,
+                                             [](const auto& r, std::size_t index) { return r.first < index; });
+            return it->second.place();
+        };
+        // Every item on both sides, for keys that are compared with keys of the same items.
+        const auto kept = [&](std::uint32_t i) { return !std::binary_search(leftOut_.begin(), leftOut_.end(), i); };
+        const auto bothSides = [&] {
+            std::vector<std::uint32_t> entries;
+            entries.reserve(2 * n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (kept(i))
+                    entries.insert(entries.end(), {i, i | kLaterSide});
+            }
+            return entries;
+        };
+        // Every source on the earlier side, the destinations that exist on the later side.
+        const auto sourcesAndReplaced = [&] {
+            std::vector<std::uint32_t> entries;
+            entries.reserve(n + plan.replaced.size());
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (kept(i))
+                    entries.push_back(i);
+            }
+            for (const auto& r : plan.replaced)
+                entries.push_back(static_cast<std::uint32_t>(r.first) | kLaterSide);
+            return entries;
+        };
+        const auto named = [&](const auto& earlier, const auto& later) {
+            return [&](std::uint32_t e) { return (e & kLaterSide) ? later(e & ~kLaterSide) : earlier(e); };
+        };
+        const auto byPlace = std::less<FilePlace>();
+        const auto byName = std::less<PlaceKey>();
+
+        struct Check {
+            std::optional<Clash> clash;
+            const char* key;
+            const char* why;
+        };
+        constexpr const char* kDestIsEarlierSource =
+            "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego";
+        std::vector<Check> checks;
+        checks.push_back(
+            {firstClash(bothSides(), named(sourceInode, sourceInode), byPlace), "same-file", "to ten sam plik"});
+        checks.push_back(
+            {firstClash(bothSides(), named(destName, destName), byName), "same-dest", nullptr}); // names the file
+        checks.push_back({firstClash(bothSides(), named(sourceName, destName), byName), "dest-is-earlier-source",
+                          kDestIsEarlierSource});
+        checks.push_back({firstClash(bothSides(), named(destName, sourceName), byName), "made-from-earlier",
+                          "nie mogą iść razem: drugi powstałby z pierwszego w tym samym przebiegu"});
+        checks.push_back({firstClash(sourcesAndReplaced(), named(sourceInode, replacedInode), byPlace),
+                          "dest-is-earlier-source", kDestIsEarlierSource});
+        std::vector<std::uint32_t> turned = sourcesAndReplaced();
+        for (std::uint32_t& e : turned)
+            e ^= kLaterSide; // the existing destinations before, every source after
+        checks.push_back({firstClash(std::move(turned), named(replacedInode, sourceInode), byPlace),
+                          "replaces-later-source", "nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego"});
+
+        const Check* first = nullptr;
+        for (const Check& c : checks) {
+            if (c.clash && (!first || c.clash->later < first->clash->later))
+                first = &c;
+        }
+        if (!first)
+            return;
+        at = first->clash->later;
+        const std::string earlier = items_.source(first->clash->earlier);
+        const std::string later = items_.source(at);
+        const std::string dest = options_.inPlace ? later : items_.dest(at);
+        const std::string why = first->why ? first->why : "dają ten sam plik docelowy " + quoted(dest);
+        throw Error("Wpisy " + quoted(earlier) + " i " + quoted(later) + " " + why)
+            .worded(first->key, {earlier, later, dest});
+    }
+
 private:
-    struct stat sourceStat(const std::string& path)
+    static constexpr std::uint32_t kUnknown = ~0u;
+
+    struct stat sourceStat(const std::string& path) const
     {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0) {
@@ -96,100 +222,134 @@ private:
             throwPathErrno(errno, path);
         }
         if (S_ISLNK(st.st_mode)) {
-            throw Error(quoted(path) + " jest dowiązaniem symbolicznym do " + quoted(linkTarget(path)) +
-                        "; wybierz plik, na który wskazuje");
+            const std::string target = linkTarget(path);
+            throw Error(quoted(path) + " jest dowiązaniem symbolicznym do " + quoted(target) +
+                        "; wybierz plik, na który wskazuje")
+                .worded("symbolic-link", {path, target});
         }
-        if (!S_ISREG(st.st_mode))
-            throw Error(quoted(path) + " nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode));
+        if (!S_ISREG(st.st_mode)) {
+            throw Error(quoted(path) + " nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode))
+                .worded("not-regular", {path, std::to_string(st.st_mode & S_IFMT)});
+        }
         if (options_.refuseHardLinks && st.st_nlink > 1) {
-            throw Error(quoted(path) + " ma jeszcze " + std::to_string(st.st_nlink - 1) +
-                        " inne dowiązania twarde; pod nimi jego treść zostałaby niezaszyfrowana");
+            // Only this name gets the new file: under the others the old contents stay.
+            const std::string others = std::to_string(st.st_nlink - 1);
+            throw Error(quoted(path) + " ma jeszcze " + others + " inne dowiązania twarde; " +
+                        (options_.inPlace ? "pod nimi zostałby ze starym hasłem"
+                                          : "pod nimi jego treść zostałaby niezaszyfrowana"))
+                .worded(options_.inPlace ? "hard-links-old-password" : "hard-links-plain", {path, others});
         }
         return st;
     }
 
-    FileIdentity replaceable(const RunItem& item, const struct stat& source, const struct stat& dest)
+    FileIdentity replaceable(const std::string& dest, const struct stat& source, const struct stat& st) const
     {
-        if (FileIdentity::of(dest).sameFile(FileIdentity::of(source)))
-            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " jest plikiem źródłowym");
-        if (!S_ISREG(dest.st_mode))
-            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(item.dest) + " nie jest zwykłym plikiem");
+        if (FileIdentity::of(st).sameFile(FileIdentity::of(source))) {
+            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " jest plikiem źródłowym")
+                .worded("dest-is-source", {dest});
+        }
+        if (!S_ISREG(st.st_mode)) {
+            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " nie jest zwykłym plikiem")
+                .worded("dest-not-regular", {dest});
+        }
         unopenable_ = true;
-        requireMayReplace(item.dest, dest.st_mode); // a read-only file is never replaced
+        requireMayReplace(dest, st.st_mode); // a read-only file is never replaced
         unopenable_ = false;
         if (!options_.replaceExisting)
-            throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(item.dest) + " już istnieje");
-        return FileIdentity::of(dest);
+            throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(dest) + " już istnieje")
+                .worded("dest-exists", {dest});
+        return FileIdentity::of(st);
     }
 
-    // Where `path` lives: its folder as the file system knows it, and its name.
-    PlaceKey placeOf(const std::string& path)
+    // Numbers the folder `id` of the list, in which `path` lives, by the folder the file system
+    // knows: two spellings of one folder get one number.
+    void placeOf(std::uint32_t id, const std::string& path)
     {
-        const std::string dir = dirName(path);
-        auto it = folders_.find(dir);
-        if (it == folders_.end()) {
-            struct stat st;
-            if (::stat(dir.c_str(), &st) != 0)
-                throw Error(ErrorCode::InvalidFilename); // a missing folder is a bad path
-            it = folders_.emplace(dir, FileIdentity::of(st).place()).first;
-        }
-        return {it->second, baseName(path)};
+        if (folders_[id] != kUnknown)
+            return;
+        struct stat st;
+        if (::stat(dirName(path).c_str(), &st) != 0)
+            throw Error(ErrorCode::InvalidFilename); // a missing folder is a bad path
+        const auto [it, added] =
+            places_.try_emplace(FileIdentity::of(st).place(), static_cast<std::uint32_t>(places_.size()));
+        folders_[id] = it->second;
     }
 
-    template <class Map, class Key> std::optional<std::size_t> find(const Map& map, const Key& key) const
-    {
-        const auto it = map.find(key);
-        return it == map.end() ? std::nullopt : std::optional<std::size_t>(it->second);
-    }
-
-    [[noreturn]] void conflict(std::size_t earlier, const RunItem& item, const std::string& why) const
-    {
-        throw Error("Wpisy " + quoted(names_[earlier]) + " i " + quoted(item.source) + " " + why);
-    }
-
+    const RunList& items_;
     const PlanOptions& options_;
-    std::map<std::string, FilePlace> folders_;
-    std::map<FilePlace, std::size_t> sources_;
-    std::map<FilePlace, std::size_t> destInodes_;
-    std::map<PlaceKey, std::size_t> sourcePlaces_;
-    std::map<PlaceKey, std::size_t> destPlaces_;
-    std::vector<std::string> names_;
-    bool unopenable_ = false;
+    std::vector<std::uint32_t> folders_; // by folder of the list: its number, once looked at
+    std::map<FilePlace, std::uint32_t> places_;
+    std::vector<std::uint32_t> leftOut_; // items that stop the run, in order
+    mutable bool unopenable_ = false;
 };
 
 } // namespace
 
+PlannedFile RunPlan::file(std::size_t i) const
+{
+    PlannedFile f{items.source(i), {}, sources[i], {}};
+    f.dest = inPlace ? f.source : items.dest(i);
+    if (inPlace) {
+        f.replaces = sources[i];
+    } else {
+        const auto it = std::lower_bound(replaced.begin(), replaced.end(), i,
+                                         [](const auto& r, std::size_t index) { return r.first < index; });
+        if (it != replaced.end() && it->first == i)
+            f.replaces = it->second;
+    }
+    return f;
+}
+
 std::uint64_t RunPlan::totalBytes() const noexcept
 {
     std::uint64_t total = 0;
-    for (const PlannedFile& f : files)
-        total += static_cast<std::uint64_t>(f.sourceId.size);
+    for (const FileIdentity& f : sources)
+        total += static_cast<std::uint64_t>(f.size);
     return total;
 }
 
-RunPlan planRun(const std::vector<RunItem>& items, const PlanOptions& options)
+RunPlan planRun(RunList items, const PlanOptions& options)
 {
     RunPlan plan;
-    plan.files.reserve(items.size());
-    Planner planner(options);
+    plan.inPlace = options.inPlace;
+    plan.sources.reserve(items.size());
+    Planner planner(items, options);
     for (std::size_t i = 0; i < items.size(); ++i) {
         try {
-            PlannedFile file = planner.plan(items[i], i);
-            if (!plan.stop)
-                plan.files.push_back(std::move(file));
+            planner.plan(i, plan);
         } catch (...) {
             // Items after a stop are still looked at: a refusal there keeps the run from starting.
             if (options.stopAtUnopenable && planner.unopenable()) {
                 if (!plan.stop)
                     plan.stop = currentFailure(i);
+                planner.leaveOut(i, plan);
                 continue;
             }
             plan.refusal = currentFailure(i);
-            plan.stop.reset();
-            plan.files.clear();
             break;
         }
     }
+    // Items that would read or write one another's files: the first of them is refused, and it
+    // comes before any item refused on its own.
+    std::size_t at = 0;
+    try {
+        planner.refuseClashes(plan, at);
+    } catch (...) {
+        plan.refusal = currentFailure(at);
+    }
+    if (plan.refused()) {
+        plan.stop.reset();
+        plan.sources.clear();
+        plan.replaced.clear();
+    } else if (plan.stop) {
+        // The run does the items before the stop, and no more.
+        const std::size_t end = plan.stop->index;
+        plan.sources.resize(end);
+        plan.replaced.erase(
+            std::find_if(plan.replaced.begin(), plan.replaced.end(), [end](const auto& r) { return r.first >= end; }),
+            plan.replaced.end());
+    }
+    plan.items = std::move(items);
     return plan;
 }
 

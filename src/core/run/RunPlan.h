@@ -4,6 +4,7 @@
 
 #include "core/fs/FileIdentity.h"
 #include "core/run/RunFailure.h"
+#include "core/run/RunList.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,13 +13,7 @@
 
 namespace morvel {
 
-// What a run is asked to do with one file.
-struct RunItem {
-    std::string source;  // the file, exactly as named
-    std::string dest;    // its counterpart
-    std::string refusal; // set when the file cannot have a counterpart
-};
-
+// One file of a plan, spelled out.
 struct PlannedFile {
     std::string source;
     std::string dest;
@@ -28,7 +23,7 @@ struct PlannedFile {
 
 struct PlanOptions {
     bool replaceExisting = true;  // otherwise an existing destination refuses the run (AlreadyExists)
-    bool refuseHardLinks = false; // encryption: the plain data would stay readable under the other names
+    bool refuseHardLinks = false; // encryption, rekey: the other names would keep the old contents
     bool inPlace = false;         // each file is rewritten under its own name (its item's dest is ignored)
     // A file the run could not open (missing, or a destination it may not write) stops the run at
     // that item, with the items before it done, instead of refusing the run whole.
@@ -36,12 +31,18 @@ struct PlanOptions {
 };
 
 struct RunPlan {
-    std::vector<PlannedFile> files;
-    std::optional<RunFailure> refusal; // set: the run must not start, because of this item
-    // Set: `files` holds the items before this one, and the run ends with this error after them.
+    RunList items;                                              // every item the run was asked for
+    std::vector<FileIdentity> sources;                          // the planned items' sources, in order
+    std::vector<std::pair<std::size_t, FileIdentity>> replaced; // by item: the destinations to replace
+    std::optional<RunFailure> refusal;                          // set: the run must not start, because of this item
+    // Set: the planned files are the items before this one, and the run ends with this error after them.
     std::optional<RunFailure> stop;
+    bool inPlace = false; // each file is rewritten under its own name
 
     bool refused() const noexcept { return refusal.has_value(); }
+    // The planned files: the items from the first on.
+    std::size_t size() const noexcept { return sources.size(); }
+    PlannedFile file(std::size_t i) const;
     std::uint64_t totalBytes() const noexcept;
 };
 
@@ -50,6 +51,6 @@ struct RunPlan {
 // destination, and items that would read or write one another's files refuse the run, whatever
 // comes before them; with `stopAtUnopenable` a missing source or a destination the user may not
 // write stops it instead (see RunPlan::stop).
-RunPlan planRun(const std::vector<RunItem>& items, const PlanOptions& options);
+RunPlan planRun(RunList items, const PlanOptions& options);
 
 } // namespace morvel

@@ -26,7 +26,8 @@ bool allZero(const std::uint8_t* bytes, std::size_t n) noexcept
 
 [[noreturn]] void throwChanged(const std::string& path)
 {
-    throw Error("Plik " + quoted(path) + " zmienił się w czasie przebiegu; zostawiono go bez zmian");
+    throw Error("Plik " + quoted(path) + " zmienił się w czasie przebiegu; zostawiono go bez zmian")
+        .worded("changed-during-run", {path});
 }
 
 // Opens the planned source, only when it is still the regular file planned and no other run
@@ -82,19 +83,23 @@ File PendingFile::removeSource()
         if (err == ENOENT) {
             throw Error(ErrorCode::FileNotFound, "Plik " + quoted(path) +
                                                      " zniknął w czasie przebiegu; jego odpowiednik " + quoted(dest()) +
-                                                     " jest gotowy");
+                                                     " jest gotowy")
+                .worded("vanished-during-run", {path, dest()});
         }
         throwErrno(err);
     }
     if (!FileIdentity::of(st).unchanged(read_)) {
         throw Error("Plik " + quoted(path) + " zmienił się w czasie przebiegu; zostawiono go i jego odpowiednik " +
-                    quoted(dest()));
+                    quoted(dest()))
+            .worded("changed-both-kept", {path, dest()});
     }
     try {
         removeFile(path);
     } catch (const Error& e) {
-        throw e.withText("Nie można usunąć pliku " + quoted(path) + ": " + e.what() +
-                         ". Plik i jego odpowiednik pozostały na dysku");
+        throw e
+            .withText("Nie można usunąć pliku " + quoted(path) + ": " + e.what() +
+                      ". Plik i jego odpowiednik pozostały na dysku")
+            .worded("cannot-delete", {path, e.what()});
     }
     return std::move(source_);
 }
@@ -186,12 +191,12 @@ void transformFile(const std::string& source, const std::string& dest, const Key
 {
     PlanOptions planning;
     planning.replaceExisting = options.replaceExisting;
-    const RunPlan plan = planRun({{source, dest, {}}}, planning);
+    const RunPlan plan = planRun(std::vector<RunItem>{{source, dest, {}}}, planning);
     if (const auto& refusal = plan.refusal)
         throw refusal->code ? Error(*refusal->code, refusal->text) : Error(refusal->text);
     TransformOptions opts = options;
     opts.syncNow = true;
-    PendingFile pending = transformToTemporary(plan.files.front(), key, opts, observer, tuning);
+    PendingFile pending = transformToTemporary(plan.file(0), key, opts, observer, tuning);
     pending.commit();
     syncDirectory(dirName(dest));
     pending.keepSource();

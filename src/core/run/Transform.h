@@ -58,11 +58,10 @@ public:
     // Takes a committed counterpart away again while its name is still the file put there, so
     // the item is as it was before the run; says what it could not take away. The source stays.
     [[nodiscard]] Withdrawal withdraw() noexcept;
-
-private:
     // The file it replaces is its source: the file is rewritten under its own name.
     bool inPlace() const noexcept;
 
+private:
     friend PendingFile transformToTemporary(const PlannedFile&, const Key&, const TransformOptions&, TransformObserver*,
                                             const RunTuning&);
 

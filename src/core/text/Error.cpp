@@ -39,6 +39,13 @@ Error Error::withText(const std::string& text) const
     return Error(code_, systemError_, text);
 }
 
+Error Error::worded(std::string key, std::vector<std::string> args) const
+{
+    Error e = *this;
+    e.wording_ = Wording{std::move(key), std::move(args)};
+    return e;
+}
+
 std::string errorText(ErrorCode code)
 {
     switch (code) {
@@ -119,18 +126,18 @@ ErrorReport currentError() noexcept
         try {
             throw;
         } catch (const Cancelled& e) {
-            return {std::nullopt, e.what(), true};
+            return {std::nullopt, e.what(), true, std::nullopt};
         } catch (const Error& e) {
-            return {e.code(), e.what(), false};
+            return {e.code(), e.what(), false, e.wording()};
         } catch (const std::bad_alloc&) {
-            return {std::nullopt, "Out of memory", false};
+            return {std::nullopt, "Out of memory", false, std::nullopt};
         } catch (const std::exception& e) {
-            return {std::nullopt, e.what(), false};
+            return {std::nullopt, e.what(), false, std::nullopt};
         } catch (...) {
-            return {std::nullopt, "Nieznany błąd", false};
+            return {std::nullopt, "Nieznany błąd", false, std::nullopt};
         }
     } catch (...) {
-        return {std::nullopt, "Out of memory", false}; // no room even for the text
+        return {std::nullopt, "Out of memory", false, std::nullopt}; // no room even for the text
     }
 }
 

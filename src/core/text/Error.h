@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace morvel {
 
@@ -27,6 +28,13 @@ enum class ErrorCode : int {
 // The text of a code: "File not found", "Disk full", "I/O error 183", ...
 std::string errorText(ErrorCode code);
 
+// What an error says, as data: a key that names the sentence and the words that fill it (names
+// as they are, unquoted), so that a program speaking another language says it in its own words.
+struct Wording {
+    std::string key;
+    std::vector<std::string> args;
+};
+
 // Any error shown to the user. The text is UTF-8. It carries the code users know when it has
 // one, and the system's error number when the system reported it.
 class Error : public std::runtime_error {
@@ -43,6 +51,9 @@ public:
     static Error fromErrno(int err);
     // The same error (code and system error number) told with another text.
     Error withText(const std::string& text) const;
+    // The same error with its wording as data; the text stays as it is.
+    Error worded(std::string key, std::vector<std::string> args) const;
+    const std::optional<Wording>& wording() const noexcept { return wording_; }
 
     std::optional<ErrorCode> code() const noexcept { return code_; }
     // The errno the system reported, or 0.
@@ -53,6 +64,7 @@ private:
 
     std::optional<ErrorCode> code_;
     int systemError_ = 0;
+    std::optional<Wording> wording_;
 };
 
 // The user stopped a long operation; not an error to report.
@@ -79,6 +91,7 @@ struct ErrorReport {
     std::optional<ErrorCode> code;
     std::string text;
     bool cancelled = false;
+    std::optional<Wording> wording; // set when the error's text has a wording as data
 };
 
 // The error being handled; call it only inside a catch block. Anything else thrown reads as
