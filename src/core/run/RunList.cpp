@@ -89,9 +89,10 @@ RunList::Entry RunList::store(std::string_view first, std::string_view second)
         chunkUsed_ = 0;
     }
     char* p = chunks_.back().get() + chunkUsed_;
-    std::memcpy(p, first.data(), first.size());
+    // std::copy, not memcpy: an empty view may have no data pointer at all.
+    std::copy(first.begin(), first.end(), p);
     p[first.size()] = '\0';
-    std::memcpy(p + first.size() + 1, second.data(), second.size());
+    std::copy(second.begin(), second.end(), p + first.size() + 1);
     p[need - 1] = '\0';
     const Entry e{static_cast<std::uint32_t>(chunks_.size() - 1), static_cast<std::uint32_t>(chunkUsed_), 0, 0};
     chunkUsed_ += need;
