@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,6 +29,16 @@ std::vector<RunItem> encryptAll(const std::string& dir, const std::vector<std::s
     for (const auto& n : names)
         items.push_back({dir + "/" + n, dir + "/" + n + ".zak", {}});
     return items;
+}
+
+// The names in a folder served by FUSE. A file deleted while still open stands there as
+// .fuse_hiddenNNNN until the server hears it is closed, a moment after the close itself: those
+// are the server's, not ours.
+std::vector<std::string> listFuseDir(const std::string& dir)
+{
+    std::vector<std::string> names = listDir(dir);
+    std::erase_if(names, [](const std::string& n) { return n.starts_with(".fuse_hidden"); });
+    return names;
 }
 
 std::vector<std::string> smallFiles(const std::string& dir, std::size_t n)
@@ -130,7 +141,7 @@ TEST_F(FileSystems, ABatchOnFuseGetsAnFdatasyncPerFile)
     EXPECT_EQ(faults::flushCounts().fileSyncs, names.size());
     for (const auto& n : names)
         EXPECT_EQ(readFile(real + "/" + n + ".zak"), xored("contents " + n, "pw")) << n;
-    EXPECT_EQ(listDir(real).size(), names.size()); // the sources gone, no temporary left
+    EXPECT_EQ(listFuseDir(real).size(), names.size()); // the sources gone, no temporary left
 }
 
 TEST_F(FileSystems, APathWithNoRoomForItsTemporaryIsRefusedBeforeAnythingChanges)
@@ -362,7 +373,7 @@ TEST_P(FatFileSystems, ARoundTripWorksTimesKeepTheirGrainAndNamesDifferingInCase
     RunResult r =
         runTransforms(planRun(encryptAll(fat.path(), {"a.txt"}), PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
     ASSERT_FALSE(r.failure) << errorText(r.failure);
-    EXPECT_EQ(listDir(fat.path()), std::vector<std::string>{"a.txt.zak"});
+    EXPECT_EQ(listFuseDir(fat.path()), std::vector<std::string>{"a.txt.zak"});
     struct stat encrypted;
     ASSERT_EQ(::stat((file + ".zak").c_str(), &encrypted), 0);
     EXPECT_EQ(encrypted.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -370,7 +381,7 @@ TEST_P(FatFileSystems, ARoundTripWorksTimesKeepTheirGrainAndNamesDifferingInCase
     r = runTransforms(planRun(back, PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
     ASSERT_FALSE(r.failure) << errorText(r.failure);
     EXPECT_TRUE(readFile(file) == plain);
-    EXPECT_EQ(listDir(fat.path()), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(listFuseDir(fat.path()), std::vector<std::string>{"a.txt"});
 
     // A.TXT.zak is a.txt.zak's name here: an existing destination, never lost.
     writeFile(fat.path() + "/A.TXT.zak", "older");
@@ -384,7 +395,7 @@ TEST_P(FatFileSystems, ARoundTripWorksTimesKeepTheirGrainAndNamesDifferingInCase
     // Replacing it is what the window does: the file under its other spelling is the one replaced.
     r = runTransforms(planRun(encryptAll(fat.path(), {"a.txt"}), PlanOptions{}), Key("pw"), {}, nullptr, RunTuning{});
     ASSERT_FALSE(r.failure) << errorText(r.failure);
-    ASSERT_EQ(listDir(fat.path()).size(), 1u);
+    ASSERT_EQ(listFuseDir(fat.path()).size(), 1u);
     EXPECT_TRUE(readFile(fat.path() + "/a.txt.zak") == xored(plain, "pw"));
 }
 
