@@ -7,6 +7,7 @@
 #include "core/fs/File.h"
 #include "core/fs/FileSystem.h"
 #include "core/run/Transform.h"
+#include "core/text/Error.h"
 
 #include <cerrno>
 #include <csignal>
@@ -124,13 +125,9 @@ int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPa
             if (interruptSignal() != SIGPIPE) // nobody reads a closed stdout's complaint
                 printMessage(Text::tr("interrupted."));
             return interruptExitCode();
-        } catch (const PasswordMisfitError& e) {
-            printMessage(QString::fromStdString(e.what()));
-            return exitcode::kPasswordMisfit;
-        } catch (const Refusal& e) {
-            printMessage(QString::fromStdString(e.what()));
-            return exitcode::kFileFailed;
-        } catch (const std::exception& e) {
+        } catch (const Error& e) {
+            // A file's own error names the file; refusals and misfits name it already, and go on
+            // to be told as every command tells them.
             printMessage(quotedName(name) + QStringLiteral(": ") + coreText(e.what()));
             return exitcode::kFileFailed;
         }
