@@ -3,7 +3,7 @@
 #include "cli/Command.h"
 #include "cli/PasswordCheck.h"
 #include "cli/Text.h"
-#include "core/run/PasswordScreen.h"
+#include "core/run/ScreenBatches.h"
 
 #include <string>
 #include <utility>
@@ -13,7 +13,8 @@ namespace morvel::zak {
 
 int decryptFitting(RunList files, const Key& key, const Options& options)
 {
-    const std::vector<PasswordMisfit> misfits = screenPasswords(files, key);
+    // One pass over the beginnings, in the files' order, before the run reads them again from the cache.
+    const std::vector<PasswordMisfit> misfits = *screenInBatches(files, key);
     if (misfits.empty())
         return executeRun(std::move(files), key, options);
 

@@ -1,5 +1,6 @@
 #include "gui/RunWithProgress.h"
 
+#include "core/run/ScreenBatches.h"
 #include "gui/InputBlocker.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
@@ -67,8 +68,8 @@ namespace {
 
 // Runs `work` on a worker thread while the window's loop runs: `follow` ten times a second and once
 // at the end, with the progress window once it shows (after `showAfter`); its "Anuluj" sets
-// `shared.cancel`. No input reaches the window meanwhile.
-void withProgress(QWidget* window, const QString& title, std::chrono::milliseconds showAfter, Shared& shared,
+// `cancel`. No input reaches the window meanwhile.
+void withProgress(QWidget* window, const QString& title, std::chrono::milliseconds showAfter, std::atomic<bool>& cancel,
                   const std::function<void()>& work, const std::function<void(ProgressWindow*)>& follow)
 {
     QThread* worker = QThread::create(work);
@@ -82,7 +83,7 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         progress = new ProgressWindow(title, window);
         blocker.allow(progress);
-        QObject::connect(progress, &ProgressWindow::cancelRequested, &loop, [&] { shared.cancel = true; });
+        QObject::connect(progress, &ProgressWindow::cancelRequested, &loop, [&] { cancel = true; });
         progress->show();
         follow(progress);
     });
@@ -101,9 +102,6 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
     follow(progress);
     delete progress;
 }
-
-// Items judged between two looks at "Anuluj": a few milliseconds of reading.
-constexpr std::size_t kScreenBatch = 64;
 
 } // namespace
 
@@ -137,7 +135,7 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
         }
     };
     withProgress(
-        window, description.title, std::chrono::milliseconds(500), shared,
+        window, description.title, std::chrono::milliseconds(500), shared.cancel,
         [&] {
             try {
                 result = runTransforms(plan, key, options, &observer);
@@ -152,47 +150,32 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
 std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
                                                               const RunList& items, const Key& key)
 {
-    Shared shared;
-    std::vector<PasswordMisfit> misfits;
+    ScreenProgress screened;
+    screened.afterBatch = [] {
+        if (const long long ms = gThrottleMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    std::optional<std::vector<PasswordMisfit>> misfits;
     std::exception_ptr failure;
-    bool cancelled = false;
     const std::size_t files = items.size();
     auto work = [&] {
         try {
-            for (std::size_t first = 0; first < files; first += kScreenBatch) {
-                if (shared.cancel) {
-                    cancelled = true;
-                    return;
-                }
-                shared.index = first;
-                const std::size_t end = std::min(files, first + kScreenBatch);
-                RunList batch;
-                for (std::size_t i = first; i < end; ++i)
-                    batch.add(items.source(i), items.dest(i), items.refusal(i));
-                for (PasswordMisfit& misfit : screenPasswords(batch, key)) {
-                    misfit.index += first;
-                    misfits.push_back(std::move(misfit));
-                }
-                if (const long long ms = gThrottleMs.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            }
+            misfits = screenInBatches(items, key, &screened);
         } catch (...) {
             failure = std::current_exception(); // e.g. out of memory: told on the window's thread
         }
     };
     auto follow = [&](ProgressWindow* progress) {
         if (progress && files > 0) {
-            const std::size_t i = std::min(shared.index.load(), files - 1);
+            const std::size_t i = std::min(screened.judged.load(), files - 1);
             progress->showChecking(description.fileName(i), i, files);
         }
     };
     // Shown sooner than a run's: the check comes right after the click, and the run's own
     // window follows it.
-    withProgress(window, description.title, std::chrono::milliseconds(200), shared, work, follow);
+    withProgress(window, description.title, std::chrono::milliseconds(200), screened.cancel, work, follow);
     if (failure)
         std::rethrow_exception(failure);
-    if (cancelled)
-        return std::nullopt;
     return misfits;
 }
 
