@@ -140,7 +140,8 @@ TEST_F(ChosenFiles, FilesThatAreNotRegularAreRefusedWithoutBlocking)
 TEST_F(ChosenFiles, TemporariesAreNeverListedAndLeftoversGoAtTheNextRun)
 {
     writeFile(work / "a", "a");
-    writeFile(work / ".B.zak.morvel-tmp.Xy12Zz", "left by a killed run");
+    // Left by a killed run while it made a.zak: its source is still there, so it goes.
+    writeFile(work / ".a.zak.morvel-tmp.Xy12Zz", "left by a killed run");
     writeFile(work / ".hidden", "a user's hidden file");
     createWindow();
     EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{".hidden", "a"}));

@@ -25,7 +25,9 @@ void fileSystemTypeOf(const std::string& part, long type);
 // no hard links.
 void withoutNoReplace(const std::string& part);
 // The steps of a run at which a test may change the file system under it: another program
-// swapping a folder for a link, renaming one, writing a file.
+// swapping a folder for a link, renaming one, writing a file. OpenSource comes as the run gives
+// the owner write permission (before the source is opened), DeleteSource right before a name is
+// deleted in a held folder.
 enum class Step { OpenSource, CreateTemporary, PutInPlace, DeleteSource };
 // Calls `hook` once, just before the run's next `step` (on the thread that takes it).
 void beforeStep(Step step, std::function<void()> hook);
