@@ -1,15 +1,12 @@
 // morvel-zak and a password that does not fit: decrypt and cat refuse before anything changes,
 // --no-check goes on, recover-password finds the four characters that count.
 #include "CliFixture.h"
+#include "support/Samples.h"
 
 using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-const std::string kLetter = "Szanowni Państwo,\nw załączeniu przesyłam sprawozdanie za trzeci kwartał. "
-                            "Proszę o uwagi do piątku, a w razie pytań o telefon.\nZ wyrazami szacunku\n"
-                            "Anna Kowalska\n";
 
 std::string fixture(const std::string& name)
 {
