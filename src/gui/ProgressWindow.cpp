@@ -26,6 +26,7 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
     ui->setupUi(this);
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui->lblPhase->hide(); // until a password check shows what it does
     connect(ui->btnAnuluj, &QPushButton::clicked, this, &ProgressWindow::reject);
     clock_.start();
 }
@@ -47,6 +48,17 @@ void ProgressWindow::update(const QString& file, std::size_t index, std::size_t 
         ui->lblLeft->setText(QString::fromStdString(formatDuration(*left)));
     ui->bar->setValue(
         bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
+}
+
+void ProgressWindow::showChecking(const QString& file, std::size_t index, std::size_t count)
+{
+    if (ui->lblPhase->isHidden()) {
+        ui->lblPhase->setText(QStringLiteral("Sprawdzanie hasła…"));
+        ui->lblPhase->show();
+    }
+    ui->lblFile->setText(file);
+    ui->lblCount->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
+    ui->bar->setValue(count ? static_cast<int>(1000.0 * static_cast<double>(index) / static_cast<double>(count)) : 0);
 }
 
 void ProgressWindow::showCancelling()

@@ -266,17 +266,11 @@ void TForm1::bitRozszyfrujClick()
 
 bool TForm1::decryptionAgreed()
 {
-    DecryptionCheck check;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        check = checkDecryption(*field_, ui->Edit1->text());
-    }
-    if (!check.refusal.isEmpty()) {
-        dialogs().error(this, check.refusal);
+    std::optional<std::vector<std::size_t>> leftOut = agreeDecryption(this, *field_, ui->Edit1->text());
+    if (!leftOut)
         return false;
-    }
-    return check.question.isEmpty() || dialogs().askYesNo(this, check.question);
+    leftOut_ = std::move(*leftOut);
+    return true;
 }
 
 void TForm1::fillDefaultPassword()
@@ -294,6 +288,9 @@ void TForm1::selectFieldRow(int row)
 
 void TForm1::runList(Direction direction)
 {
+    std::vector<std::size_t> leftOut;
+    if (direction == Direction::Decrypt)
+        leftOut.swap(leftOut_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The clean-up that runs however the run ends.
     auto alwaysRun = [this] {
@@ -306,11 +303,12 @@ void TForm1::runList(Direction direction)
     try {
         // The run creates and removes files by the hundred; the list catches up once it has ended.
         const FileList::Pause listPaused(*ui->FileLb);
-        end = runField(this, *field_, direction, ui->Edit1->text(), [this](std::size_t row, const RunItem& files) {
-            selectFieldRow(static_cast<int>(row));
-            setLabelPath(ui->Label2, files.source);
-            setLabelPath(ui->Label3, files.dest);
-        });
+        end = runField(this, *field_, direction, ui->Edit1->text(), leftOut,
+                       [this](std::size_t row, const RunItem& files) {
+                           selectFieldRow(static_cast<int>(row));
+                           setLabelPath(ui->Label2, files.source);
+                           setLabelPath(ui->Label3, files.dest);
+                       });
     } catch (...) {
         alwaysRun();
         throw;
@@ -326,8 +324,19 @@ void TForm1::runList(Direction direction)
     }
 
     ui->FileLb->refresh();
-    dialogs().message(this, completionMessage(direction, field_->size(), ui->FileLb->directory()));
-    field_->clear();
+    const std::size_t done = static_cast<std::size_t>(field_->size()) - leftOut.size();
+    QString text = completionMessage(direction, done, ui->FileLb->directory());
+    if (!leftOut.empty())
+        text += QStringLiteral("\r\n\r\n") + leftOutMessage(leftOut.size());
+    dialogs().message(this, text);
+    if (leftOut.empty()) {
+        field_->clear();
+        return;
+    }
+    // The files the password did not fit wait for the right one.
+    field_->keepOnly(leftOut);
+    selectFieldRow(0);
+    updateCipherButtons();
 }
 
 // ---- working directory and file list ----
