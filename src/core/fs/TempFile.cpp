@@ -107,9 +107,7 @@ void copyAclAndAttributes(int from, int fd, mode_t mode, const struct stat& like
 
 [[noreturn]] void throwChanged(const std::string& dest)
 {
-    throw Error(ErrorCode::AlreadyExists,
-                "Plik " + quoted(dest) + " zmienił się w czasie przebiegu; nie został zastąpiony")
-        .worded("changed-not-replaced", {dest});
+    throw Error(ErrorCode::AlreadyExists, Message{MessageId::ChangedNotReplaced, {dest}});
 }
 
 } // namespace
@@ -197,8 +195,7 @@ TempFile TempFile::create(const std::string& dest, const struct stat& like, int 
             return temp;
         }
     }
-    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dirName(dest)))
-        .worded("no-temporary", {dirName(dest)});
+    throw Error(ErrorCode::AccessDenied, Message{MessageId::NoTemporary, {dirName(dest)}});
 }
 
 void TempFile::throwIfVanished() const
@@ -207,9 +204,7 @@ void TempFile::throwIfVanished() const
     struct stat st;
     if (linkStatus(path(), st) == ENOENT) {
         // Another program deleted it: the name missing is the temporary's, not the source's.
-        throw Error("Plik tymczasowy " + quoted(path()) +
-                    " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian")
-            .worded("temporary-vanished", {path()});
+        throw Error(Message{MessageId::TemporaryVanished, {path()}});
     }
     errno = saved;
 }
@@ -220,9 +215,7 @@ void TempFile::commit()
         return;
     const int err = renameNoReplace(path(), dest_);
     if (err == EEXIST) {
-        throw Error(ErrorCode::AlreadyExists,
-                    "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony")
-            .worded("appeared-during-run", {dest_});
+        throw Error(ErrorCode::AlreadyExists, Message{MessageId::AppearedDuringRun, {dest_}});
     }
     if (err == ENOENT)
         throwIfVanished();
