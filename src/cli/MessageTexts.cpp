@@ -36,6 +36,9 @@ QString messageText(const Message& m)
         return Text::tr("The file %1 already exists").arg(name(0));
     case MessageId::PathTooLong:
         return Text::tr("The path %1 is too long: there is no room beside it for a temporary file").arg(name(0));
+    case MessageId::NameTooLong:
+        return Text::tr("The name %1 would be too long: %2 bytes, and the file system takes at most %3")
+            .arg(name(0), QString::number(m.count), QString::number(m.limit));
     case MessageId::NoNameBeforeSuffix:
         return Text::tr("cannot decrypt %1: there is no name before its last four characters; nothing changed")
             .arg(name(0));
@@ -66,6 +69,16 @@ QString messageText(const Message& m)
         return Text::tr("The file %1 disappeared during the run; its counterpart %2 is complete").arg(name(0), name(1));
     case MessageId::AppearedDuringRun:
         return Text::tr("The file %1 appeared during the run; it was not replaced").arg(name(0));
+    case MessageId::DeletedDuringRun:
+        return Text::tr("The file %1 was deleted during the run (by another program); it was not brought back")
+            .arg(name(0));
+    case MessageId::LinkedDuringRun:
+        return Text::tr("The file %1 got another hard link during the run; under it the file would keep the old "
+                        "password, so it was left as it was")
+            .arg(name(0));
+    case MessageId::FolderChanged:
+        return Text::tr("The folder %1 changed during the run (swapped or renamed); nothing after it was touched")
+            .arg(name(0));
     case MessageId::CannotDelete:
         return Text::tr("Cannot delete the file %1: %2. The file and its counterpart remain on disk")
             .arg(name(0), coreText(m.cause));

@@ -2,6 +2,8 @@
 
 #include "core/text/Names.h"
 
+#include <algorithm>
+
 namespace morvel {
 namespace {
 
@@ -34,6 +36,9 @@ std::string messageText(const Message& m)
         return "Plik " + name(0) + " już istnieje";
     case MessageId::PathTooLong:
         return "Ścieżka " + name(0) + " jest za długa: obok niej nie zmieści się plik tymczasowy";
+    case MessageId::NameTooLong:
+        return "Nazwa pliku " + name(0) + " byłaby za długa: " + std::to_string(m.count) +
+               " bajtów, a system plików przyjmuje najwyżej " + std::to_string(m.limit);
     case MessageId::NoNameBeforeSuffix:
         return "Nie można rozszyfrować " + name(0) + ": nie ma nazwy przed czterema ostatnimi znakami";
     case MessageId::SameFile:
@@ -56,6 +61,14 @@ std::string messageText(const Message& m)
         return "Plik " + name(0) + " zniknął w czasie przebiegu; jego odpowiednik " + name(1) + " jest gotowy";
     case MessageId::AppearedDuringRun:
         return "Plik " + name(0) + " pojawił się w czasie przebiegu; nie został zastąpiony";
+    case MessageId::DeletedDuringRun:
+        return "Plik " + name(0) + " zniknął w czasie przebiegu (usunął go inny program); nie przywrócono go";
+    case MessageId::LinkedDuringRun:
+        return "Plik " + name(0) +
+               " dostał w czasie przebiegu inne dowiązanie twarde; pod nim zostałby ze starym hasłem, więc go nie "
+               "zmieniono";
+    case MessageId::FolderChanged:
+        return "Folder " + name(0) + " zmienił się w czasie przebiegu; niczego po nim nie ruszano";
     case MessageId::CannotDelete:
         return "Nie można usunąć pliku " + name(0) + ": " + m.cause + ". Plik i jego odpowiednik pozostały na dysku";
     case MessageId::TemporaryVanished:
@@ -142,9 +155,12 @@ std::string runSummary(const RunResult& result, const RunList& items)
     if (!s.changed)
         return "Nic nie zmieniono.";
     std::string text = "Gotowe pliki: " + std::to_string(s.done) + " z " + std::to_string(s.total) + "; ";
+    // A few names, then a count: a failing disk can leave thousands.
     std::string left;
-    for (std::size_t k = 0; k < s.left.size(); ++k)
+    for (std::size_t k = 0; k < std::min(s.left.size(), RunSummary::kNamesShown); ++k)
         left += (k == 0 ? "" : ", ") + quoted(s.left[k]);
+    if (s.left.size() > RunSummary::kNamesShown)
+        left += " i " + std::to_string(s.left.size() - RunSummary::kNamesShown) + " innych";
     if (s.newContentsLeft()) {
         return text + "nowe hasło mają jednak już " + left + ": nie dało się przywrócić ich poprzedniej treści" +
                (s.othersUnchanged() ? "; pozostałe pliki są bez zmian." : ".");

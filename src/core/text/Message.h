@@ -21,6 +21,7 @@ enum class MessageId {
     DestNotRegular,       // destination
     DestExists,           // destination
     PathTooLong,          // destination: no room beside it for a temporary file
+    NameTooLong,          // destination; count: its name's bytes; limit: the most the file system takes
     NoNameBeforeSuffix,   // file: nothing before the last four characters to name its counterpart
     SameFile,             // earlier, later entry
     SameDest,             // earlier, later entry, their destination
@@ -33,6 +34,9 @@ enum class MessageId {
     ChangedBothKept,    // file, its counterpart
     VanishedDuringRun,  // file, its counterpart
     AppearedDuringRun,  // file
+    DeletedDuringRun,   // file rewritten in place that another program deleted; it stays deleted
+    LinkedDuringRun,    // file that got another hard link; left as it was
+    FolderChanged,      // folder swapped or renamed during the run; nothing after it was touched
     CannotDelete,       // file; cause: why, as the error said it
     TemporaryVanished,  // the temporary file
     NoTemporary,        // folder
@@ -64,6 +68,7 @@ struct Message {
     std::uint64_t count = 0;
     FileType fileType = FileType::Special;
     std::string cause; // UTF-8
+    std::uint64_t limit = 0;
 
     friend bool operator==(const Message&, const Message&) = default;
 };
