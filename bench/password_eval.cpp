@@ -107,6 +107,20 @@ QString caseSwapped(const QString& password)
 }
 
 // The pattern as text and in hexadecimal, for the list of problems.
+// The kind as the table shows it.
+std::string kindName(const ContentKind& kind)
+{
+    switch (kind.word) {
+    case KindWord::Text:
+        return "text";
+    case KindWord::Certificate:
+        return "certificate";
+    case KindWord::Format:
+        return kind.format;
+    }
+    return kind.format;
+}
+
 std::string describe(const KeyPattern& p)
 {
     char bytes[16];
@@ -252,7 +266,7 @@ int main(int argc, char** argv)
                 continue;
             ++sampled;
             ++tally.files;
-            tally.kind = promisedKind(path);
+            tally.kind = kindName(promisedKind(path));
             const QString password = randomPassword(rng);
             const Key right(passwordBytes(password));
             std::string encrypted = head;
@@ -279,7 +293,7 @@ int main(int argc, char** argv)
             rightSeconds += seconds(start), ++rightChecks;
             if (j.fit == PasswordFit::DoesNotFit) {
                 ++tally.falseAlarms;
-                problems.push_back("FALSE ALARM: " + path + ": " + j.reason);
+                problems.push_back("FALSE ALARM: " + path + ": does not look like " + kindName(j.kind));
             }
             if (j.fit == PasswordFit::Fits)
                 ++tally.fits;
@@ -319,7 +333,7 @@ int main(int argc, char** argv)
     for (const auto& [mime, tally] : rows) {
         printRow(tally->kind, mime, *tally);
         total.add(*tally);
-        (tally->kind == "tekst" ? text : binary).add(*tally);
+        (tally->kind == "text" ? text : binary).add(*tally);
     }
     printRow("", "all text kinds", text);
     printRow("", "all signature kinds", binary);

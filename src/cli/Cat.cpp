@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/Interrupt.h"
+#include "cli/MessageTexts.h"
 #include "cli/PasswordCheck.h"
 #include "cli/Text.h"
 #include "core/fs/File.h"
@@ -135,7 +136,7 @@ int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPa
         } catch (const Error& e) {
             // A file's own error names the file; refusals name it already, and go on to be told
             // as every command tells them.
-            printMessage(quotedName(name) + QStringLiteral(": ") + coreText(e.what()));
+            printMessage(quotedName(name) + QStringLiteral(": ") + errorWords(e));
             return exitcode::kFileFailed;
         }
     }

@@ -1,8 +1,8 @@
 #include "cli/Command.h"
 
 #include "cli/ConsoleObserver.h"
-#include "cli/CoreErrors.h"
 #include "cli/Interrupt.h"
+#include "cli/MessageTexts.h"
 #include "cli/Text.h"
 #include "core/run/Counterpart.h"
 #include "core/text/Error.h"
@@ -57,7 +57,7 @@ std::string decryptedName(const std::string& name)
     if (!hasEncryptedSuffix(name))
         throw UsageError(Text::tr("%1 does not end in “.zak”; nothing changed").arg(quotedName(name)));
     const Counterpart counterpart = counterpartOf(Direction::Decrypt, name);
-    if (!counterpart.refusal.empty()) {
+    if (counterpart.refusal) {
         throw UsageError(
             Text::tr("cannot decrypt %1: there is no name before its last four characters; nothing changed")
                 .arg(quotedName(name)));

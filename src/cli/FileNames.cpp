@@ -98,7 +98,7 @@ private:
             return false; // a run's work in progress, or what a killed run left
         const bool encrypted = hasEncryptedSuffix(name);
         if (options_.command != Command::Encrypt)
-            return encrypted && counterpartOf(Direction::Decrypt, std::string(name)).refusal.empty();
+            return encrypted && !counterpartOf(Direction::Decrypt, std::string(name)).refusal;
         encryptedPassedOver_ += encrypted ? 1 : 0;
         return !encrypted;
     }

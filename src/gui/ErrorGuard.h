@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/text/Error.h"
+#include "gui/CoreTexts.h"
 #include "gui/Dialogs.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ template <class F> void guarded(QWidget* parent, F&& handler) noexcept
         return;
     } catch (const Cancelled&) {
         return;
+    } catch (const Error& e) {
+        text = QString::fromStdString(withFullStop(errorWords(e)));
     } catch (const std::bad_alloc&) {
         text = QStringLiteral("Out of memory");
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "core/run/PasswordScreen.h"
 #include "core/run/Run.h"
 #include "core/text/Names.h"
+#include "gui/CoreTexts.h"
 #include "gui/Dialogs.h"
 #include "gui/EncryptionField.h"
 #include "gui/RunWithProgress.h"
@@ -66,7 +67,7 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
     }
     // The error, and what it means for the files: which entries are done, which remain.
     end.outcome = FieldRunEnd::Outcome::Failed;
-    end.message = QString::fromStdString(withFullStop(result.failure->text) + "\n" + runSummary(result, items));
+    end.message = QString::fromStdString(withFullStop(errorWords(*result.failure)) + "\n" + runSummary(result, items));
     if (!leftOut.empty())
         end.message += QStringLiteral("\n") + leftOutMessage(leftOut.size());
     return end;
@@ -98,8 +99,7 @@ DecryptionCheck checkDecryption(QWidget* window, const EncryptionField& field, c
     named.reserve(misfits->size());
     for (const PasswordMisfit& misfit : *misfits) {
         check.misfits.push_back(misfit.index);
-        named.emplace_back(displayName(field.pathAt(static_cast<int>(misfit.index))),
-                           QString::fromStdString(misfit.reason));
+        named.emplace_back(displayName(field.pathAt(static_cast<int>(misfit.index))), misfitReason(misfit.kind));
     }
     check.question = misfitQuestion(named, misfits->size() < items.size());
     return check;

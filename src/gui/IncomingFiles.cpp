@@ -4,6 +4,7 @@
 #include "core/fs/Paths.h"
 #include "core/text/Error.h"
 #include "core/text/Names.h"
+#include "gui/CoreTexts.h"
 
 #include <QMimeData>
 #include <QSysInfo>
@@ -98,7 +99,7 @@ IncomingFiles sortIncoming(const std::vector<std::string>& names, const std::str
             continue;
         }
         if (!S_ISREG(st.st_mode)) {
-            refuse("nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode));
+            refuse("nie jest zwykłym plikiem, lecz " + fileTypeText(fileTypeOf(st.st_mode)));
             continue;
         }
         int err = 0;

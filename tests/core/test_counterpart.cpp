@@ -32,7 +32,7 @@ TEST(Counterpart, EncryptionAppendsZakDecryptionDropsFourCharacters)
     for (const auto& c : cases) {
         const Counterpart got = counterpartOf(c.direction, c.name);
         EXPECT_EQ(got.path, c.counterpart) << c.name;
-        EXPECT_EQ(got.refusal.empty(), *c.counterpart != '\0') << c.name;
+        EXPECT_EQ(!got.refusal, *c.counterpart != '\0') << c.name;
     }
 }
 
@@ -44,10 +44,9 @@ TEST(Counterpart, TheCounterpartLiesBesideTheFileSpelledAsAsked)
     EXPECT_EQ(counterpartOf(Direction::Encrypt, "/a", "A").path, "/A.zak");
 }
 
-TEST(Counterpart, ARefusalNamesTheFile)
+TEST(Counterpart, ARefusalSaysWhy)
 {
-    const Counterpart got = counterpartOf(Direction::Decrypt, "/tmp/.zak");
-    EXPECT_NE(got.refusal.find("„/tmp/.zak”"), std::string::npos) << got.refusal;
+    EXPECT_EQ(counterpartOf(Direction::Decrypt, "/tmp/.zak").refusal, MessageId::NoNameBeforeSuffix);
 }
 
 TEST(Counterpart, TheSuffixMatchesInAnyCase)
@@ -64,6 +63,6 @@ TEST(Counterpart, APlanKeepsTheOrderAndCarriesRefusals)
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].source, "B.ZAK");
     EXPECT_EQ(items[0].dest, "B");
-    EXPECT_FALSE(items[1].refusal.empty());
+    EXPECT_TRUE(items[1].refusal);
     EXPECT_EQ(items[2].dest, "A");
 }

@@ -100,13 +100,20 @@ TEST(ErrorText, ACaughtErrorReadsAsData)
     EXPECT_EQ(test::codeNumber(full.code), 101);
     EXPECT_EQ(full.text, "Disk full");
     EXPECT_FALSE(full.cancelled);
-    const ErrorReport words = report([] { throw Error("Hasło zawiera znak"); });
+    const ErrorReport words = report([] { throw Error("other words"); });
     EXPECT_FALSE(words.code);
-    EXPECT_EQ(words.text, "Hasło zawiera znak");
-    EXPECT_TRUE(report([] { throw Cancelled(); }).cancelled);
+    EXPECT_EQ(words.text, "other words");
+    EXPECT_FALSE(words.message);
+    const ErrorReport exists =
+        report([] { throw Error(ErrorCode::AlreadyExists, Message(MessageId::DestExists, {"a"})); });
+    EXPECT_EQ(test::codeNumber(exists.code), 183);
+    EXPECT_EQ(exists.message, Message(MessageId::DestExists, {"a"}));
+    const ErrorReport cancelled = report([] { throw Cancelled(); });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(cancelled.message->id, MessageId::Cancelled);
     EXPECT_EQ(report([] { throw std::bad_alloc(); }).text, "Out of memory");
     EXPECT_EQ(report([] { throw std::runtime_error("other"); }).text, "other");
-    EXPECT_EQ(report([] { throw 7; }).text, "Nieznany błąd");
+    EXPECT_EQ(report([] { throw 7; }).message->id, MessageId::UnknownError);
 }
 
 TEST(ErrorText, FullStopOnlyAfterCharactersThatSortAfterIt)

@@ -4,6 +4,7 @@
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/run/Run.h"
+#include "gui/CoreTexts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -222,10 +223,10 @@ TEST_F(FileSystems, ATemporaryDeletedByAnotherProgramIsToldAsSuch)
         ASSERT_TRUE(r.failure) << what;
         EXPECT_EQ(r.failure->index, 0u) << what;
         EXPECT_FALSE(r.failure->code) << what;
-        EXPECT_NE(r.failure->text.find("Plik tymczasowy „" + dir / ".a.zak.morvel-tmp."), std::string::npos)
-            << r.failure->text;
-        EXPECT_NE(r.failure->text.find("zniknął w czasie przebiegu"), std::string::npos) << r.failure->text;
-        EXPECT_NE(r.failure->text.find("plik źródłowy jest bez zmian"), std::string::npos) << r.failure->text;
+        const std::string said = errorText(r.failure);
+        EXPECT_NE(said.find("Plik tymczasowy „" + dir / ".a.zak.morvel-tmp."), std::string::npos) << said;
+        EXPECT_NE(said.find("zniknął w czasie przebiegu"), std::string::npos) << said;
+        EXPECT_NE(said.find("plik źródłowy jest bez zmian"), std::string::npos) << said;
         EXPECT_EQ(runSummary(r, items), "Nic nie zmieniono.") << what;
         EXPECT_EQ(readFile(dir / "a"), "plain a") << what;
         EXPECT_EQ(readFile(dir / "b"), "plain b") << what;

@@ -38,17 +38,23 @@ std::string patternOf(const std::string& password)
     return std::string(key.pattern().begin(), key.pattern().end());
 }
 
+// The kind as the tables name it: a format's own name, "text" or "certificate".
+std::string kindName(const ContentKind& kind)
+{
+    return kind.word == KindWord::Text ? "text" : kind.word == KindWord::Certificate ? "certificate" : kind.format;
+}
+
 struct Sample {
     const char* file;
     const char* kind;
 };
 
 const Sample kSamples[] = {
-    {"obraz.png", "PNG"},           {"zdjecie.jpg", "JPEG"},  {"animacja.gif", "GIF"},    {"dokument.pdf", "PDF"},
-    {"dokument.odt", "ODT"},        {"archiwum.zip", "ZIP"},  {"notatki.txt.gz", "gzip"}, {"bez-nazwy.gz", "gzip"},
-    {"notatki.txt.bz2", "bzip2"},   {"notatki.txt.xz", "XZ"}, {"kopia.tar", "tar"},       {"baza.sqlite3", "SQLite"},
-    {"nagranie.wav", "WAV"},        {"pomoc.rtf", "RTF"},     {"obiekt.o", "ELF"},        {"polski-utf8.txt", "tekst"},
-    {"polski-cp1250.txt", "tekst"}, {"dane.csv", "tekst"},    {"zrodlo.cpp", "tekst"},
+    {"obraz.png", "PNG"},          {"zdjecie.jpg", "JPEG"},  {"animacja.gif", "GIF"},    {"dokument.pdf", "PDF"},
+    {"dokument.odt", "ODT"},       {"archiwum.zip", "ZIP"},  {"notatki.txt.gz", "gzip"}, {"bez-nazwy.gz", "gzip"},
+    {"notatki.txt.bz2", "bzip2"},  {"notatki.txt.xz", "XZ"}, {"kopia.tar", "tar"},       {"baza.sqlite3", "SQLite"},
+    {"nagranie.wav", "WAV"},       {"pomoc.rtf", "RTF"},     {"obiekt.o", "ELF"},        {"polski-utf8.txt", "text"},
+    {"polski-cp1250.txt", "text"}, {"dane.csv", "text"},     {"zrodlo.cpp", "text"},
 };
 
 const QString kPasswords[] = {QStringLiteral("Pies"), QStringLiteral("uzo"),           QStringLiteral("żółw"),
@@ -64,8 +70,7 @@ TEST(PasswordCheck, RightPasswordFitsEveryKind)
             const std::string pw = bytesOf(password);
             const PasswordJudgement j = checkPassword(s.file, encrypted(plain, pw), Key(pw));
             EXPECT_EQ(j.fit, PasswordFit::Fits) << s.file << " with " << password.toStdString();
-            EXPECT_EQ(j.kind, s.kind) << s.file;
-            EXPECT_TRUE(j.reason.empty());
+            EXPECT_EQ(kindName(j.kind), s.kind) << s.file;
         }
     }
 }
@@ -84,7 +89,7 @@ TEST(PasswordCheck, AWrongByteInAnyColumnIsCaught)
                     wrong[i] = static_cast<char>(wrong[i] ^ d);
                 const PasswordJudgement j = judgeDecryptedHead(s.file, wrong);
                 EXPECT_EQ(j.fit, PasswordFit::DoesNotFit) << s.file << " column " << column << " xor " << int(d);
-                EXPECT_EQ(j.reason, std::string("po rozszyfrowaniu nie wygląda na ") + s.kind) << s.file;
+                EXPECT_EQ(kindName(j.kind), s.kind) << s.file;
             }
         }
     }
@@ -132,7 +137,7 @@ TEST(PasswordCheck, NoJudgementWithoutAKnownKindOrEnoughBytes)
         const PasswordJudgement j = judgeDecryptedHead(name, garbage);
         EXPECT_EQ(j.fit, PasswordFit::CannotJudge) << name;
         EXPECT_TRUE(j.kind.empty()) << name;
-        EXPECT_EQ(promisedKind(name), "") << name;
+        EXPECT_TRUE(promisedKind(name).empty()) << name;
     }
     // Too short: fewer than four bytes of anything, fewer than 64 of text.
     EXPECT_EQ(judgeDecryptedHead("a.png", png.substr(0, 3)).fit, PasswordFit::CannotJudge);
@@ -194,17 +199,18 @@ TEST(PasswordCheck, NamesAreJudgedByTheirLastComponentInAnyCase)
     const std::string pdf = fixture("dokument.pdf");
     EXPECT_EQ(judgeDecryptedHead("/home/jan/raport.pdf/notatki.txt", text).fit, PasswordFit::Fits);
     EXPECT_EQ(judgeDecryptedHead("/HOME/JAN/RAPORT.PDF", pdf).fit, PasswordFit::Fits);
-    EXPECT_EQ(checkPassword("RAPORT.PDF", encrypted(pdf, "Pies"), Key("pies")).reason,
-              "po rozszyfrowaniu nie wygląda na PDF");
+    const PasswordJudgement caps = checkPassword("RAPORT.PDF", encrypted(pdf, "Pies"), Key("pies"));
+    EXPECT_EQ(caps.fit, PasswordFit::DoesNotFit);
+    EXPECT_EQ(kindName(caps.kind), "PDF");
     // Names that are not UTF-8 (Windows-1250 bytes) are judged too.
     EXPECT_EQ(judgeDecryptedHead("\xBF\xF3\xB3w.pdf", pdf).fit, PasswordFit::Fits);
     const struct {
         const char* name;
         const char* kind;
-    } kinds[] = {{"raport.pdf", "PDF"}, {"a.docx", "DOCX"},     {"a.tar.gz", "tar.gz"}, {"notatki.txt", "tekst"},
-                 {"Makefile", "tekst"}, {"skrypt.py", "tekst"}, {"obraz.PNG", "PNG"},   {"czcionka.ttf", "TrueType"}};
+    } kinds[] = {{"raport.pdf", "PDF"}, {"a.docx", "DOCX"},    {"a.tar.gz", "tar.gz"}, {"notatki.txt", "text"},
+                 {"Makefile", "text"},  {"skrypt.py", "text"}, {"obraz.PNG", "PNG"},   {"czcionka.ttf", "TrueType"}};
     for (const auto& k : kinds)
-        EXPECT_EQ(promisedKind(k.name), k.kind) << k.name;
+        EXPECT_EQ(kindName(promisedKind(k.name)), k.kind) << k.name;
 }
 
 TEST(PasswordCheck, AnExtensionOfTwoKindsFitsEither)
@@ -234,7 +240,7 @@ TEST(KeyRecovery, FindsTheKeyFromTheContent)
             ASSERT_TRUE(found) << s.file << " with " << password.toStdString();
             EXPECT_EQ(std::string(found->pattern.begin(), found->pattern.end()), patternOf(pw))
                 << s.file << " with " << password.toStdString();
-            EXPECT_EQ(found->kind, s.kind);
+            EXPECT_EQ(kindName(found->kind), s.kind);
         }
     }
     // The ".zak" ending in any case, or none.

@@ -39,8 +39,7 @@ TEST(PasswordScreen, NamesTheMisfitsOnlyAndChangesNothing)
     ASSERT_EQ(misfits.size(), 1u);
     EXPECT_EQ(misfits[0].index, 1u);
     EXPECT_EQ(misfits[0].source, items[1].source);
-    EXPECT_EQ(misfits[0].kind, "PNG");
-    EXPECT_EQ(misfits[0].reason, "po rozszyfrowaniu nie wygląda na PNG");
+    EXPECT_EQ(misfits[0].kind.format, "PNG");
     EXPECT_EQ(listDir(dir.path()), before);
     EXPECT_EQ(readFile(items[0].source), xored(fixture("dokument.pdf"), "Pies"));
 
@@ -56,7 +55,7 @@ TEST(PasswordScreen, PassesOverWhatThePlanReports)
         {dir / "brak.pdf.zak", dir / "brak.pdf", {}}, // missing: the plan refuses it
         encryptedItem(dir, "dokument.pdf", fixture("dokument.pdf"), "Pies"),
     };
-    items[1].refusal = "refused";
+    items[1].refusal = MessageId::NoNameBeforeSuffix;
     EXPECT_TRUE(screenPasswords(items, Key("zły")).empty());
 }
 

@@ -3,6 +3,7 @@
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/run/Run.h"
+#include "gui/CoreTexts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -207,9 +208,10 @@ TEST_P(RunTest, ARefusedItemRefusesTheWholeRun)
     writeFile(dir / "a", "a");
     writeFile(dir / "b", "b");
     auto items = encryptAll({"a", "b"});
-    items[1].refusal = "too short";
+    items[1].refusal = MessageId::NoNameBeforeSuffix;
     const RunResult r = run(items);
-    EXPECT_EQ(errorText(r), "too short");
+    EXPECT_EQ(errorText(r),
+              "Nie można rozszyfrować „" + dir / "b" + "”: nie ma nazwy przed czterema ostatnimi znakami");
     EXPECT_EQ(r.failure.value().index, 1u);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "b"}));
 }

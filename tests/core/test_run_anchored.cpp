@@ -6,6 +6,7 @@
 #include "core/fs/TempFile.h"
 #include "core/fs/TreeWalk.h"
 #include "core/run/Run.h"
+#include "gui/CoreTexts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +97,9 @@ TEST_P(AnchoredRun, AFolderSwappedAtAnyStepNeverLeadsTheRunElsewhere)
     if (!c.step) {
         // Opened again by its path, the folder is not the one planned: refused, and said so.
         ASSERT_TRUE(r.failure);
-        EXPECT_NE(r.failure->text.find("Folder „" + dir / "tree/sub/" + "” zmienił się w czasie przebiegu"),
+        EXPECT_NE(errorText(r.failure).find("Folder „" + dir / "tree/sub/" + "” zmienił się w czasie przebiegu"),
                   std::string::npos)
-            << r.failure->text;
+            << errorText(r.failure);
         EXPECT_EQ(r.done, 0u);
     } else {
         // Held open, the folder is where every step happens, wherever its name went.
@@ -126,7 +127,8 @@ TEST_P(AnchoredRun, AFolderSwappedAfterTheWalkRefusesThePlan)
     swap(GetParam().swap);
     const RunPlan plan = planRun(std::move(items), PlanOptions{});
     ASSERT_TRUE(plan.refused());
-    EXPECT_NE(plan.refusal->text.find("zmienił się w czasie przebiegu"), std::string::npos) << plan.refusal->text;
+    EXPECT_NE(errorText(plan.refusal).find("zmienił się w czasie przebiegu"), std::string::npos)
+        << errorText(plan.refusal);
     expectOnlyTheTreeTouched();
 }
 
@@ -244,7 +246,8 @@ TEST(RewriteInPlace, AWriteJustBeforeTheSwapIsKept)
         faults::clear();
         ::close(fd);
         ASSERT_TRUE(r.failure) << exchange;
-        EXPECT_NE(r.failure->text.find("zmienił się w czasie przebiegu"), std::string::npos) << r.failure->text;
+        EXPECT_NE(errorText(r.failure).find("zmienił się w czasie przebiegu"), std::string::npos)
+            << errorText(r.failure);
         EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"f.zak"})) << exchange;
         EXPECT_EQ(readFile(dir / "f.zak"), "CHANGED!!") << exchange;
     }
@@ -261,7 +264,7 @@ TEST(CounterpartNames, ANameLongerThanTheFileSystemAllowsIsRefusedSayingSo)
     items.add(dir / name);
     const RunPlan plan = planRun(std::move(items), PlanOptions{});
     ASSERT_TRUE(plan.refused());
-    EXPECT_NE(plan.refusal->text.find("za długa: 256 bajtów"), std::string::npos) << plan.refusal->text;
+    EXPECT_NE(errorText(plan.refusal).find("za długa: 256 bajtów"), std::string::npos) << errorText(plan.refusal);
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{name}));
 }
 
@@ -309,7 +312,7 @@ TEST(RewriteInPlace, WhatAnotherProgramDidMeanwhileStands)
         const RunResult r = runTransforms(planRun(std::move(items), planning), Key("pw"), RunOptions{});
         faults::clear();
         ASSERT_TRUE(r.failure) << c.name;
-        EXPECT_NE(r.failure->text.find(c.said), std::string::npos) << r.failure->text;
+        EXPECT_NE(errorText(r.failure).find(c.said), std::string::npos) << errorText(r.failure);
         EXPECT_EQ(listDir(dir.path()), c.after) << c.name;
         for (const std::string& n : c.after)
             EXPECT_EQ(readFile(dir / n), "contents") << c.name;

@@ -124,7 +124,8 @@ TEST_F(Planning, HardLinksAreRefusedForEncryptionOnly)
 {
     writeFile(dir / "a", "a");
     ASSERT_EQ(::link((dir / "a").c_str(), (dir / "b").c_str()), 0);
-    EXPECT_NE(refusalOf(plan({item("a", "a.zak")})).find("dowiązania twarde"), std::string::npos);
+    EXPECT_EQ(refusalOf(plan({item("a", "a.zak")})),
+              "„" + dir / "a" + "” ma jeszcze 1 inne dowiązanie twarde; pod nimi jego treść zostałaby niezaszyfrowana");
     EXPECT_FALSE(plan({item("a", "x")}, true, false).refused());
 }
 
@@ -151,7 +152,7 @@ TEST_F(Planning, DestinationsThatMayNotBeReplaced)
         const RunPlan p = plan({item("src", c.dest)}, c.replace, false);
         ASSERT_TRUE(p.refused()) << c.dest;
         EXPECT_EQ(codeNumber(p.refusal->code), c.code) << c.dest;
-        EXPECT_NE(p.refusal->text.find(c.why), std::string::npos) << p.refusal->text;
+        EXPECT_NE(refusalOf(p).find(c.why), std::string::npos) << refusalOf(p);
     }
 }
 
@@ -184,13 +185,13 @@ TEST(RunListNames, PathsComeBackAsGivenAndCounterpartsFollowTheRule)
         const RunItem item = append ? list.item(appended++) : dropping.item(dropped++);
         EXPECT_EQ(item.source, c.source);
         EXPECT_EQ(item.dest, c.dest) << c.source;
-        EXPECT_EQ(item.refusal, "");
+        EXPECT_FALSE(item.refusal);
     }
     // Given counterparts may lie in another folder; a refusal stays with its item.
-    const RunList given({{"d/a", "e/b", {}}, {"c", "", "no name"}, {"d/e", "d/f", {}}});
+    const RunList given({{"d/a", "e/b", {}}, {"c", "", MessageId::NoNameBeforeSuffix}, {"d/e", "d/f", {}}});
     EXPECT_EQ(given.item(0).dest, "e/b");
-    EXPECT_EQ(given.item(1).refusal, "no name");
-    EXPECT_EQ(given.item(2).refusal, "");
+    EXPECT_EQ(given.item(1).refusal, MessageId::NoNameBeforeSuffix);
+    EXPECT_FALSE(given.item(2).refusal);
     EXPECT_EQ(given.sourceFolder(0), given.sourceFolder(2));
     EXPECT_EQ(given.folderCount(), 3u); // "d/", "e/" and ""
 }

@@ -79,7 +79,9 @@ TEST(Password, CharactersWithoutAWindows1250ByteAreRefused)
         passwordBytes(QStringLiteral("密码"));
         FAIL();
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("密"), std::string::npos) << e.what();
+        ASSERT_TRUE(e.message());
+        EXPECT_EQ(e.message()->id, MessageId::PasswordCharacter);
+        EXPECT_EQ(e.message()->cause, "密");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/TestFiles.h"
 
 #include "core/text/Error.h"
+#include "gui/CoreTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ std::string xored(std::string bytes, const std::string& password)
 
 std::string errorText(const std::optional<RunFailure>& failure)
 {
-    return failure ? failure->text : std::string();
+    return failure ? errorWords(*failure) : std::string();
 }
 
 int ioCodeOf(const std::function<void()>& f)

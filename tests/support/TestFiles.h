@@ -34,7 +34,7 @@ std::string randomBytes(std::size_t n, unsigned seed = 1);
 void makeReadOnly(const std::string& path);
 // The transform's rule in its plainest form: byte k XOR password byte ((k mod 4) mod L) + 1.
 std::string xored(std::string bytes, const std::string& password);
-// The text of a run's failure, empty when there is none.
+// The text of a run's failure as the window says it, empty when there is none.
 std::string errorText(const std::optional<RunFailure>& failure);
 // The number of the code that `f` throws, 0 when it throws nothing, -1 for an error without one.
 int ioCodeOf(const std::function<void()>& f);

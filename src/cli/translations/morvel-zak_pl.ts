@@ -410,6 +410,23 @@
         <translation>Nie można utworzyć pliku tymczasowego w %1</translation>
     </message>
     <message>
+        <source>The file %1 is being worked on by another run of the program</source>
+        <translation>Plik %1 jest właśnie przetwarzany przez inny przebieg programu</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Nieznany błąd</translation>
+    </message>
+    <message>
+        <source>a symbolic link</source>
+        <comment>what a file is instead of a regular file</comment>
+        <translation>dowiązaniem symbolicznym</translation>
+    </message>
+    <message>
+        <source>certificate</source>
+        <translation>certyfikat</translation>
+    </message>
+    <message>
         <source>The file %1 was deleted during the run (by another program); it was not brought back</source>
         <translation>Plik %1 zniknął w czasie przebiegu (usunął go inny program); nie przywrócono go</translation>
     </message>

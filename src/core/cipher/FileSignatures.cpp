@@ -1436,7 +1436,7 @@ const std::vector<Format>& allFormats()
          exe,
          {{0, "MZ\x90\0"sv}, {0, "MZ"}}},
         {"cpio", {"application/x-cpio"}, cpio, {{0, "0707"}, {0, "\xC7\x71"}, {0, "\x71\xC7"}}},
-        {"certyfikat", {"application/x-x509-ca-cert", "application/pkix-cert"}, certificate, {{0, "----"}}},
+        {"certificate", {"application/x-x509-ca-cert", "application/pkix-cert"}, certificate, {{0, "----"}}},
     };
     return formats;
 }

@@ -52,9 +52,7 @@ std::string passwordBytes(const QString& text)
     QString bad;
     auto bytes = toWindows1250(text, &bad);
     if (!bytes) {
-        throw Error("Hasło zawiera znak „" + bad.toStdString() +
-                    "”, którego nie ma w stronie kodowej Windows-1250. Użyj innego znaku; żaden plik nie został "
-                    "zmieniony");
+        throw Error(Message{MessageId::PasswordCharacter, {}, 0, FileType::Special, bad.toStdString()});
     }
     return *bytes;
 }

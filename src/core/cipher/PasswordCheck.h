@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/cipher/Key.h"
+#include "core/text/Message.h"
 
 #include <array>
 #include <cstddef>
@@ -41,11 +42,9 @@ enum class PasswordFit {
 
 struct PasswordJudgement {
     PasswordFit fit = PasswordFit::CannotJudge;
-    // The kind the name promises, as users call it ("PDF", "PNG", "tekst"); empty when the name
-    // promises nothing the check knows.
-    std::string kind;
-    // DoesNotFit only: why, in Polish, e.g. "po rozszyfrowaniu nie wygląda na PDF".
-    std::string reason;
+    // The kind the name promises ("PDF", "PNG", text); empty when the name promises nothing the
+    // check knows. DoesNotFit: the decrypted beginning does not look like it.
+    ContentKind kind;
 };
 
 // Judges the decrypted beginning `plainHead` of the file that will be called `name` (the planned
@@ -60,11 +59,11 @@ PasswordJudgement checkPassword(std::string_view name, std::string_view encrypte
 
 // The kind the name promises as judgeDecryptedHead would name it; empty when it cannot judge the
 // name at all (then every check of it says CannotJudge).
-std::string promisedKind(std::string_view name);
+ContentKind promisedKind(std::string_view name);
 
 struct RecoveredKey {
     KeyPattern pattern{};
-    std::string kind; // the kind it was found from ("PNG", "tekst")
+    ContentKind kind; // the kind it was found from ("PNG", text)
 };
 
 // Finds the four effective key bytes of the encrypted file `zakName` (its name with ".zak", in any

@@ -6,17 +6,19 @@
 
 namespace morvel {
 
-std::string kindOf(mode_t mode)
+FileType fileTypeOf(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return "katalogiem";
+        return FileType::Folder;
     if (S_ISFIFO(mode))
-        return "potokiem (FIFO)";
+        return FileType::Fifo;
     if (S_ISSOCK(mode))
-        return "gniazdem";
+        return FileType::Socket;
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "urządzeniem";
-    return "plikiem specjalnym";
+        return FileType::Device;
+    if (S_ISLNK(mode))
+        return FileType::SymbolicLink;
+    return FileType::Special;
 }
 
 std::string linkTarget(const std::string& path)

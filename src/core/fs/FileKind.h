@@ -1,15 +1,16 @@
 // How messages name a file that is not a regular file: what it is instead, and where a link points.
 #pragma once
 
+#include "core/text/Message.h"
+
 #include <string>
 
 #include <sys/types.h>
 
 namespace morvel {
 
-// What a file of mode `mode` is, in the Polish instrumental case ("katalogiem", "potokiem (FIFO)", ...), for
-// "… nie jest zwykłym plikiem, lecz …".
-std::string kindOf(mode_t mode);
+// What a file of mode `mode` is, for a message that says it is not a regular file.
+FileType fileTypeOf(mode_t mode);
 
 // Where the symbolic link `path` points, as it is written; empty when it cannot be read.
 std::string linkTarget(const std::string& path);

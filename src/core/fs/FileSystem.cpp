@@ -135,7 +135,7 @@ void lockForRun(int fd, const std::string& path)
 {
     // Without lock support there is no telling; the run goes on, as it always could.
     if (lockFile(fd) == FileLock::HeldElsewhere)
-        throw Error("Plik " + quoted(path) + " jest właśnie przetwarzany przez inny przebieg programu");
+        throw Error(Message{MessageId::FileInUse, {path}});
 }
 
 bool fileExists(const std::string& path)

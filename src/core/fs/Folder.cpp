@@ -140,8 +140,7 @@ void Folder::sync() const
 void throwFolderChanged(const std::string& path)
 {
     const std::string shown = path.empty() ? "." : path;
-    throw Error("Folder " + quoted(shown) + " zmienił się w czasie przebiegu; niczego po nim nie ruszano")
-        .worded("folder-changed", {shown});
+    throw Error(Message(MessageId::FolderChanged, {shown}));
 }
 
 } // namespace morvel

@@ -126,17 +126,12 @@ void copyAclAndAttributes(int from, int fd, mode_t mode, const struct stat& like
 
 [[noreturn]] void throwChanged(const std::string& dest)
 {
-    throw Error(ErrorCode::AlreadyExists,
-                "Plik " + quoted(dest) + " zmienił się w czasie przebiegu; nie został zastąpiony")
-        .worded("changed-not-replaced", {dest});
+    throw Error(ErrorCode::AlreadyExists, Message{MessageId::ChangedNotReplaced, {dest}});
 }
 
 [[noreturn]] void throwLinked(const std::string& dest)
 {
-    throw Error(
-        "Plik " + quoted(dest) +
-        " dostał w czasie przebiegu inne dowiązanie twarde; pod nim zostałby ze starym hasłem, więc go nie zmieniono")
-        .worded("linked-during-run", {dest});
+    throw Error(Message(MessageId::LinkedDuringRun, {dest}));
 }
 
 } // namespace
@@ -258,8 +253,7 @@ TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string dest
         }
     }
     const std::string where = folder->path().empty() ? "." : folder->path();
-    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(where))
-        .worded("no-temporary", {where});
+    throw Error(ErrorCode::AccessDenied, Message{MessageId::NoTemporary, {where}});
 }
 
 void TempFile::throwIfVanished() const
@@ -268,9 +262,7 @@ void TempFile::throwIfVanished() const
     struct stat st;
     if (folder_->status(tempName_, st) == ENOENT) {
         // Another program deleted it: the name missing is the temporary's, not the source's.
-        throw Error("Plik tymczasowy " + quoted(path()) +
-                    " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian")
-            .worded("temporary-vanished", {path()});
+        throw Error(Message{MessageId::TemporaryVanished, {path()}});
     }
     errno = saved;
 }
@@ -282,9 +274,7 @@ void TempFile::commit()
     faults::reachedStep(faults::Step::PutInPlace);
     const int err = renameNoReplace(*folder_, tempName_, destName_);
     if (err == EEXIST) {
-        throw Error(ErrorCode::AlreadyExists,
-                    "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony")
-            .worded("appeared-during-run", {dest_});
+        throw Error(ErrorCode::AlreadyExists, Message{MessageId::AppearedDuringRun, {dest_}});
     }
     if (err == ENOENT)
         throwIfVanished();
@@ -308,10 +298,7 @@ void TempFile::replace(const FileIdentity& planned)
     if (fd < 0 && errno == ENOENT) {
         // A file rewritten in place that another program deleted meanwhile stays deleted.
         if (whole_) {
-            throw Error(ErrorCode::FileNotFound,
-                        "Plik " + quoted(dest_) +
-                            " zniknął w czasie przebiegu (usunął go inny program); nie przywrócono go")
-                .worded("deleted-during-run", {dest_});
+            throw Error(ErrorCode::FileNotFound, Message(MessageId::DeletedDuringRun, {dest_}));
         }
         // The planned file went away meanwhile: nothing to replace, and nothing may be.
         commit();

@@ -27,7 +27,7 @@ Counterpart counterpartOf(Direction direction, const std::string& path, const st
         return {besides(path, name + std::string(kEncryptedSuffix)), {}};
     // Characters as the field shows them: a name is never cut inside a letter.
     if (characterCount(name) <= kDroppedChars)
-        return {{}, "Nie można rozszyfrować " + quoted(path) + ": nie ma nazwy przed czterema ostatnimi znakami"};
+        return {{}, MessageId::NoNameBeforeSuffix};
     return {besides(path, dropLastCharacters(name, kDroppedChars)), {}};
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/run/RunPlan.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@ inline constexpr std::string_view kEncryptedSuffix = ".zak";
 // The counterpart's path, or why there is none.
 struct Counterpart {
     std::string path;
-    std::string refusal; // set when the file cannot have a counterpart
+    std::optional<MessageId> refusal; // set when the file cannot have a counterpart
 };
 
 // The counterpart of the file at `path`: in the same folder, named after `name`, the file's

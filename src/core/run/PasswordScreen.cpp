@@ -13,7 +13,7 @@ std::vector<PasswordMisfit> screenPasswords(const RunList& items, const Key& key
     std::vector<PasswordMisfit> misfits;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const RunItem item = items.item(i);
-        if (!item.refusal.empty() || item.dest.empty())
+        if (item.refusal || item.dest.empty())
             continue;
         std::string head;
         try {
@@ -23,7 +23,7 @@ std::vector<PasswordMisfit> screenPasswords(const RunList& items, const Key& key
         }
         PasswordJudgement judgement = checkPassword(item.dest, head, key);
         if (judgement.fit == PasswordFit::DoesNotFit)
-            misfits.push_back({i, item.source, item.dest, std::move(judgement.kind), std::move(judgement.reason)});
+            misfits.push_back({i, item.source, item.dest, std::move(judgement.kind)});
     }
     return misfits;
 }

@@ -4,6 +4,7 @@
 
 #include "core/cipher/Key.h"
 #include "core/run/RunPlan.h"
+#include "core/text/Message.h"
 
 #include <cstddef>
 #include <string>
@@ -17,8 +18,7 @@ struct PasswordMisfit {
     std::size_t index = 0; // the item's position in the run
     std::string source;    // the encrypted file
     std::string dest;      // the name it would get
-    std::string kind;      // what the name promises ("PDF", "tekst")
-    std::string reason;    // Polish, e.g. "po rozszyfrowaniu nie wygląda na PDF"
+    ContentKind kind;      // what the name promises, which its decrypted beginning does not look like
 };
 
 // Reads the first block of every item's source and judges it against the item's destination with

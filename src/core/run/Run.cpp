@@ -295,32 +295,4 @@ std::optional<RunSummary> summarizeRun(const RunResult& result, const RunList& i
     return summary;
 }
 
-std::string runSummary(const RunResult& result, const RunList& items)
-{
-    const std::optional<RunSummary> summary = summarizeRun(result, items);
-    if (!summary)
-        return {};
-    const RunSummary& s = *summary;
-    if (!s.changed)
-        return "Nic nie zmieniono.";
-    std::string text = "Gotowe pliki: " + std::to_string(s.done) + " z " + std::to_string(s.total) + "; ";
-    // A few names, then a count: a failing disk can leave thousands.
-    std::string left;
-    for (std::size_t k = 0; k < std::min(s.left.size(), RunSummary::kNamesShown); ++k)
-        left += (k == 0 ? "" : ", ") + quoted(s.left[k]);
-    if (s.left.size() > RunSummary::kNamesShown)
-        left += " i " + std::to_string(s.left.size() - RunSummary::kNamesShown) + " innych";
-    if (s.newContentsLeft()) {
-        return text + "nowe hasło mają jednak już " + left + ": nie dało się przywrócić ich poprzedniej treści" +
-               (s.othersUnchanged() ? "; pozostałe pliki są bez zmian." : ".");
-    }
-    if (s.bothKept)
-        text += "przy " + quoted(s.stoppedAt) + " zostały oba pliki" + (s.more ? "; następne bez zmian." : ".");
-    else
-        text += quoted(s.stoppedAt) + (s.more ? " i następne bez zmian." : " bez zmian.");
-    if (!left.empty())
-        text += " Nie dało się jednak wycofać plików docelowych: " + left + "; ich pliki źródłowe są bez zmian.";
-    return text;
-}
-
 } // namespace morvel

@@ -73,8 +73,5 @@ struct RunSummary {
 
 // Nothing for a run that completed.
 std::optional<RunSummary> summarizeRun(const RunResult& result, const RunList& items);
-// The summary in the window's words: which entries are done and which files remain. Empty for
-// a run that completed.
-std::string runSummary(const RunResult& result, const RunList& items);
 
 } // namespace morvel

@@ -21,8 +21,6 @@ std::pair<std::string_view, std::string_view> splitPath(std::string_view path) n
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-const std::string kNoRefusal;
-
 } // namespace
 
 int compareNames(const NameParts& a, const NameParts& b) noexcept
@@ -54,7 +52,7 @@ RunList::RunList(std::initializer_list<RunItem> items)
 {
 }
 
-void RunList::add(std::string_view source, std::string_view dest, std::string_view refusal)
+void RunList::add(std::string_view source, std::string_view dest, std::optional<MessageId> refusal)
 {
     if (entries_.size() >= kMostItems)
         throw std::length_error("too many files for one run");
@@ -65,8 +63,8 @@ void RunList::add(std::string_view source, std::string_view dest, std::string_vi
     e.folder = folderId(folder);
     e.destFolder = given ? folderId(destFolder) : e.folder;
     entries_.push_back(e);
-    if (!refusal.empty())
-        refusals_.emplace_back(entries_.size() - 1, std::string(refusal));
+    if (refusal)
+        refusals_.emplace_back(entries_.size() - 1, *refusal);
 }
 
 void RunList::setWalkedFolder(std::uint32_t id, const FilePlace& place)
@@ -140,11 +138,11 @@ std::string RunList::dest(std::size_t i) const
     return folders_[entries_[i].destFolder] + name.joined();
 }
 
-const std::string& RunList::refusal(std::size_t i) const noexcept
+std::optional<MessageId> RunList::refusal(std::size_t i) const noexcept
 {
     const auto it = std::lower_bound(refusals_.begin(), refusals_.end(), i,
                                      [](const auto& r, std::size_t index) { return r.first < index; });
-    return it != refusals_.end() && it->first == i ? it->second : kNoRefusal;
+    return it != refusals_.end() && it->first == i ? std::optional<MessageId>(it->second) : std::nullopt;
 }
 
 RunItem RunList::item(std::size_t i) const

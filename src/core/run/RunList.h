@@ -4,11 +4,13 @@
 #pragma once
 
 #include "core/fs/FileIdentity.h"
+#include "core/text/Message.h"
 
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,9 +21,9 @@ namespace morvel {
 
 // What a run is asked to do with one file.
 struct RunItem {
-    std::string source;  // the file, exactly as named
-    std::string dest;    // its counterpart
-    std::string refusal; // set when the file cannot have a counterpart
+    std::string source;               // the file, exactly as named
+    std::string dest;                 // its counterpart
+    std::optional<MessageId> refusal; // set when the file cannot have a counterpart; the message names the source
 };
 
 // How the items' counterparts are named.
@@ -56,7 +58,7 @@ public:
 
     // Adds the file `source`; `dest` is its counterpart under the Given rule (ignored otherwise),
     // `refusal` why it cannot have one.
-    void add(std::string_view source, std::string_view dest = {}, std::string_view refusal = {});
+    void add(std::string_view source, std::string_view dest = {}, std::optional<MessageId> refusal = {});
 
     CounterpartRule rule() const noexcept { return rule_; }
     std::size_t size() const noexcept { return entries_.size(); }
@@ -72,7 +74,7 @@ public:
     std::uint32_t destFolder(std::size_t i) const noexcept { return entries_[i].destFolder; }
     NameParts destName(std::size_t i) const noexcept;
     // Why the item cannot have a counterpart; empty when it can.
-    const std::string& refusal(std::size_t i) const noexcept;
+    std::optional<MessageId> refusal(std::size_t i) const noexcept;
     RunItem item(std::size_t i) const;
 
     // The folder table: each folder as the paths spell it up to and with their last "/" ("" for
@@ -105,8 +107,8 @@ private:
     std::size_t chunkSize_ = 0;
     std::vector<std::string> folders_;
     std::unordered_map<std::string, std::uint32_t> folderIds_;
-    std::vector<std::pair<std::size_t, std::string>> refusals_; // by item, in order
-    std::vector<FilePlace> walked_;                             // by folder, as far as any was walked
+    std::vector<std::pair<std::size_t, MessageId>> refusals_; // by item, in order
+    std::vector<FilePlace> walked_;                           // by folder, as far as any was walked
 };
 
 } // namespace morvel

@@ -87,8 +87,8 @@ public:
     void plan(std::size_t i, RunPlan& plan)
     {
         unopenable_ = false;
-        if (!items_.refusal(i).empty())
-            throw Error(items_.refusal(i));
+        if (const std::optional<MessageId> refusal = items_.refusal(i))
+            throw Error(Message{*refusal, {items_.source(i)}});
         const std::string source = items_.source(i);
         const std::string dest = options_.inPlace ? source : items_.dest(i);
         std::shared_ptr<const Folder> sourceFolder;
@@ -117,9 +117,7 @@ public:
         // The counterpart is written beside its destination first: a path that has room for the
         // destination but not for the temporary would fail only after earlier files changed.
         if (temporaryPattern(dest).size() >= PATH_MAX) {
-            throw Error(ErrorCode::InvalidFilename,
-                        "Ścieżka " + quoted(dest) + " jest za długa: obok niej nie zmieści się plik tymczasowy")
-                .worded("path-too-long", {dest});
+            throw Error(ErrorCode::InvalidFilename, Message{MessageId::PathTooLong, {dest}});
         }
         plan.sources.push_back(FileIdentity::of(sourceSt));
     }
@@ -185,27 +183,21 @@ public:
 
         struct Check {
             std::optional<Clash> clash;
-            const char* key;
-            const char* why;
+            MessageId why;
         };
-        constexpr const char* kDestIsEarlierSource =
-            "nie mogą iść razem: plik docelowy drugiego jest plikiem źródłowym pierwszego";
         std::vector<Check> checks;
+        checks.push_back({firstClash(bothSides(), named(sourceInode, sourceInode), byPlace), MessageId::SameFile});
+        checks.push_back({firstClash(bothSides(), named(destName, destName), byName), MessageId::SameDest});
         checks.push_back(
-            {firstClash(bothSides(), named(sourceInode, sourceInode), byPlace), "same-file", "to ten sam plik"});
-        checks.push_back(
-            {firstClash(bothSides(), named(destName, destName), byName), "same-dest", nullptr}); // names the file
-        checks.push_back({firstClash(bothSides(), named(sourceName, destName), byName), "dest-is-earlier-source",
-                          kDestIsEarlierSource});
-        checks.push_back({firstClash(bothSides(), named(destName, sourceName), byName), "made-from-earlier",
-                          "nie mogą iść razem: drugi powstałby z pierwszego w tym samym przebiegu"});
+            {firstClash(bothSides(), named(sourceName, destName), byName), MessageId::DestIsEarlierSource});
+        checks.push_back({firstClash(bothSides(), named(destName, sourceName), byName), MessageId::MadeFromEarlier});
         checks.push_back({firstClash(sourcesAndReplaced(), named(sourceInode, replacedInode), byPlace),
-                          "dest-is-earlier-source", kDestIsEarlierSource});
+                          MessageId::DestIsEarlierSource});
         std::vector<std::uint32_t> turned = sourcesAndReplaced();
         for (std::uint32_t& e : turned)
             e ^= kLaterSide; // the existing destinations before, every source after
         checks.push_back({firstClash(std::move(turned), named(replacedInode, sourceInode), byPlace),
-                          "replaces-later-source", "nie mogą iść razem: pierwszy zastąpiłby plik źródłowy drugiego"});
+                          MessageId::ReplacesLaterSource});
 
         const Check* first = nullptr;
         for (const Check& c : checks) {
@@ -218,9 +210,7 @@ public:
         const std::string earlier = items_.source(first->clash->earlier);
         const std::string later = items_.source(at);
         const std::string dest = options_.inPlace ? later : items_.dest(at);
-        const std::string why = first->why ? first->why : "dają ten sam plik docelowy " + quoted(dest);
-        throw Error("Wpisy " + quoted(earlier) + " i " + quoted(later) + " " + why)
-            .worded(first->key, {earlier, later, dest});
+        throw Error(Message{first->why, {earlier, later, dest}});
     }
 
 private:
@@ -235,21 +225,16 @@ private:
         }
         if (S_ISLNK(st.st_mode)) {
             const std::string target = linkTarget(path);
-            throw Error(quoted(path) + " jest dowiązaniem symbolicznym do " + quoted(target) +
-                        "; wybierz plik, na który wskazuje")
-                .worded("symbolic-link", {path, target});
+            throw Error(Message{MessageId::SymbolicLink, {path, target}});
         }
         if (!S_ISREG(st.st_mode)) {
-            throw Error(quoted(path) + " nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode))
-                .worded("not-regular", {path, std::to_string(st.st_mode & S_IFMT)});
+            throw Error(Message{MessageId::NotRegular, {path}, 0, fileTypeOf(st.st_mode)});
         }
         if (options_.refuseHardLinks && st.st_nlink > 1) {
             // Only this name gets the new file: under the others the old contents stay.
-            const std::string others = std::to_string(st.st_nlink - 1);
-            throw Error(quoted(path) + " ma jeszcze " + others + " inne dowiązania twarde; " +
-                        (options_.inPlace ? "pod nimi zostałby ze starym hasłem"
-                                          : "pod nimi jego treść zostałaby niezaszyfrowana"))
-                .worded(options_.inPlace ? "hard-links-old-password" : "hard-links-plain", {path, others});
+            throw Error(Message{options_.inPlace ? MessageId::HardLinksOldPassword : MessageId::HardLinksPlain,
+                                {path},
+                                st.st_nlink - 1});
         }
         return st;
     }
@@ -258,19 +243,16 @@ private:
                              const struct stat& source, const struct stat& st) const
     {
         if (FileIdentity::of(st).sameFile(FileIdentity::of(source))) {
-            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " jest plikiem źródłowym")
-                .worded("dest-is-source", {dest});
+            throw Error(ErrorCode::AccessDenied, Message{MessageId::DestIsSource, {dest}});
         }
         if (!S_ISREG(st.st_mode)) {
-            throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " nie jest zwykłym plikiem")
-                .worded("dest-not-regular", {dest});
+            throw Error(ErrorCode::AccessDenied, Message{MessageId::DestNotRegular, {dest}});
         }
         unopenable_ = true;
         requireMayReplace(folder, name, st.st_mode); // a read-only file is never replaced
         unopenable_ = false;
         if (!options_.replaceExisting)
-            throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(dest) + " już istnieje")
-                .worded("dest-exists", {dest});
+            throw Error(ErrorCode::AlreadyExists, Message{MessageId::DestExists, {dest}});
         return FileIdentity::of(st);
     }
 
@@ -294,11 +276,9 @@ private:
             most = NAME_MAX;
         if (name.size() <= static_cast<std::size_t>(most))
             return;
-        const std::string bytes = std::to_string(name.size());
-        const std::string limit = std::to_string(most);
-        throw Error(ErrorCode::InvalidFilename, "Nazwa pliku " + quoted(dest) + " byłaby za długa: " + bytes +
-                                                    " bajtów, a system plików przyjmuje najwyżej " + limit)
-            .worded("name-too-long", {dest, bytes, limit});
+        Message tooLong(MessageId::NameTooLong, {dest}, name.size());
+        tooLong.limit = static_cast<std::uint64_t>(most);
+        throw Error(ErrorCode::InvalidFilename, tooLong);
     }
 
     const RunList& items_;

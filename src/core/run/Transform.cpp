@@ -26,8 +26,7 @@ bool allZero(const std::uint8_t* bytes, std::size_t n) noexcept
 
 [[noreturn]] void throwChanged(const std::string& path)
 {
-    throw Error("Plik " + quoted(path) + " zmienił się w czasie przebiegu; zostawiono go bez zmian")
-        .worded("changed-during-run", {path});
+    throw Error(Message{MessageId::ChangedDuringRun, {path}});
 }
 
 // Opens the planned source, only when it is still the regular file planned and no other run
@@ -84,30 +83,18 @@ File PendingFile::removeSource()
     struct stat st;
     if (const int err = sourceFolder_->status(sourceName_, st)) {
         if (err == ENOENT) {
-            throw Error(ErrorCode::FileNotFound, "Plik " + quoted(path) +
-                                                     " zniknął w czasie przebiegu; jego odpowiednik " + quoted(dest()) +
-                                                     " jest gotowy")
-                .worded("vanished-during-run", {path, dest()});
+            throw Error(ErrorCode::FileNotFound, Message{MessageId::VanishedDuringRun, {path, dest()}});
         }
         throwErrno(err);
     }
     if (!FileIdentity::of(st).unchanged(read_)) {
-        throw Error("Plik " + quoted(path) + " zmienił się w czasie przebiegu; zostawiono go i jego odpowiednik " +
-                    quoted(dest()))
-            .worded("changed-both-kept", {path, dest()});
+        throw Error(Message{MessageId::ChangedBothKept, {path, dest()}});
     }
     if (const int err = sourceFolder_->remove(sourceName_)) {
         const Error e = Error::fromErrno(err);
-        if (err == ENOENT) {
-            throw Error(ErrorCode::FileNotFound, "Plik " + quoted(path) +
-                                                     " zniknął w czasie przebiegu; jego odpowiednik " + quoted(dest()) +
-                                                     " jest gotowy")
-                .worded("vanished-during-run", {path, dest()});
-        }
-        throw e
-            .withText("Nie można usunąć pliku " + quoted(path) + ": " + e.what() +
-                      ". Plik i jego odpowiednik pozostały na dysku")
-            .worded("cannot-delete", {path, e.what()});
+        if (err == ENOENT)
+            throw Error(ErrorCode::FileNotFound, Message{MessageId::VanishedDuringRun, {path, dest()}});
+        throw e.withMessage(Message{MessageId::CannotDelete, {path}, 0, FileType::Special, e.what()});
     }
     return std::move(source_);
 }
@@ -204,7 +191,7 @@ void transformFile(const std::string& source, const std::string& dest, const Key
     planning.replaceExisting = options.replaceExisting;
     const RunPlan plan = planRun(std::vector<RunItem>{{source, dest, {}}}, planning);
     if (const auto& refusal = plan.refusal)
-        throw refusal->code ? Error(*refusal->code, refusal->text) : Error(refusal->text);
+        throw errorOf(*refusal);
     TransformOptions opts = options;
     opts.syncNow = true;
     PendingFile pending = transformToTemporary(plan.file(0), key, opts, observer, tuning);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace morvel {
 
@@ -13,6 +14,19 @@ Error::Error(const std::string& text)
 
 Error::Error(ErrorCode code)
     : Error(code, errorText(code))
+{
+}
+
+Error::Error(Message message)
+    : std::runtime_error(std::string())
+    , message_(std::move(message))
+{
+}
+
+Error::Error(ErrorCode code, Message message)
+    : std::runtime_error(errorText(code))
+    , code_(code)
+    , message_(std::move(message))
 {
 }
 
@@ -39,10 +53,10 @@ Error Error::withText(const std::string& text) const
     return Error(code_, systemError_, text);
 }
 
-Error Error::worded(std::string key, std::vector<std::string> args) const
+Error Error::withMessage(Message message) const
 {
     Error e = *this;
-    e.wording_ = Wording{std::move(key), std::move(args)};
+    e.message_ = std::move(message);
     return e;
 }
 
@@ -120,21 +134,27 @@ std::string withFullStop(std::string text)
     return text;
 }
 
+Error errorOf(const ErrorReport& report)
+{
+    Error e = report.code ? Error(*report.code, report.text) : Error(report.text);
+    return report.message ? e.withMessage(*report.message) : e;
+}
+
 ErrorReport currentError() noexcept
 {
     try {
         try {
             throw;
         } catch (const Cancelled& e) {
-            return {std::nullopt, e.what(), true, std::nullopt};
+            return {std::nullopt, e.what(), true, e.message()};
         } catch (const Error& e) {
-            return {e.code(), e.what(), false, e.wording()};
+            return {e.code(), e.what(), false, e.message()};
         } catch (const std::bad_alloc&) {
             return {std::nullopt, "Out of memory", false, std::nullopt};
         } catch (const std::exception& e) {
             return {std::nullopt, e.what(), false, std::nullopt};
         } catch (...) {
-            return {std::nullopt, "Nieznany błąd", false, std::nullopt};
+            return {std::nullopt, {}, false, Message{MessageId::UnknownError}};
         }
     } catch (...) {
         return {std::nullopt, "Out of memory", false, std::nullopt}; // no room even for the text

@@ -2,6 +2,8 @@
 // floor of the core: every other part throws and reads these.
 #pragma once
 
+#include "core/text/Message.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,19 +30,17 @@ enum class ErrorCode : int {
 // The text of a code: "File not found", "Disk full", "I/O error 183", ...
 std::string errorText(ErrorCode code);
 
-// What an error says, as data: a key that names the sentence and the words that fill it (names
-// as they are, unquoted), so that a program speaking another language says it in its own words.
-struct Wording {
-    std::string key;
-    std::vector<std::string> args;
-};
-
-// Any error shown to the user. The text is UTF-8. It carries the code users know when it has
-// one, and the system's error number when the system reported it.
+// Any error shown to the user. It carries the code users know when it has one, the system's
+// error number when the system reported it, and what happened as a message when the core has
+// more to say than the code: a front end words the message, and shows the text (UTF-8) only for
+// an error that has none.
 class Error : public std::runtime_error {
 public:
-    // A refusal in words, without a code.
+    // An error in words, without a code.
     explicit Error(const std::string& text);
+    // What happened, as data; the text is the code's, if any.
+    explicit Error(Message message);
+    Error(ErrorCode code, Message message);
     // A code with its own text.
     explicit Error(ErrorCode code);
     // A code with a more specific text, e.g. one that names the file.
@@ -51,9 +51,9 @@ public:
     static Error fromErrno(int err);
     // The same error (code and system error number) told with another text.
     Error withText(const std::string& text) const;
-    // The same error with its wording as data; the text stays as it is.
-    Error worded(std::string key, std::vector<std::string> args) const;
-    const std::optional<Wording>& wording() const noexcept { return wording_; }
+    // The same error (code and system error number) told by `message`.
+    Error withMessage(Message message) const;
+    const std::optional<Message>& message() const noexcept { return message_; }
 
     std::optional<ErrorCode> code() const noexcept { return code_; }
     // The errno the system reported, or 0.
@@ -64,14 +64,14 @@ private:
 
     std::optional<ErrorCode> code_;
     int systemError_ = 0;
-    std::optional<Wording> wording_;
+    std::optional<Message> message_;
 };
 
 // The user stopped a long operation; not an error to report.
 class Cancelled : public Error {
 public:
     Cancelled()
-        : Error("Przerwano")
+        : Error(Message{MessageId::Cancelled})
     {
     }
 };
@@ -91,11 +91,14 @@ struct ErrorReport {
     std::optional<ErrorCode> code;
     std::string text;
     bool cancelled = false;
-    std::optional<Wording> wording; // set when the error's text has a wording as data
+    std::optional<Message> message; // set: the front end words this, not the text
 };
 
 // The error being handled; call it only inside a catch block. Anything else thrown reads as
-// "Out of memory" or "Nieznany błąd", or as what it says of itself.
+// "Out of memory", as MessageId::UnknownError, or as what it says of itself.
 ErrorReport currentError() noexcept;
+
+// The error `report` was made from, to be thrown again.
+Error errorOf(const ErrorReport& report);
 
 } // namespace morvel
