@@ -281,10 +281,13 @@ void setArchiveOnly(const Folder& folder, const std::string& name) noexcept
         // a test's hook that failed has said so itself
     }
     // Failures are ignored, as the attribute change has always been; a link is not followed.
+    // Most files have the permission already: one look, and nothing opened.
+    struct stat st;
+    if (folder.status(name, st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR))
+        return;
     const int fd = folder.openFile(name, O_RDONLY);
     if (fd < 0)
         return;
-    struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
         ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
     ::close(fd);

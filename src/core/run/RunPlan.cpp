@@ -271,6 +271,8 @@ private:
     // A counterpart's name longer than the folder's file system allows could never be made.
     static void refuseLongName(const Folder& folder, const std::string& name, const std::string& dest)
     {
+        if (name.size() <= 255 && name.size() <= NAME_MAX)
+            return; // within every file system's limit: no need to ask the folder's
         long most = ::fpathconf(folder.handle(), _PC_NAME_MAX);
         if (most <= 0)
             most = NAME_MAX;
