@@ -105,6 +105,21 @@ Verdict judge(const Format& format, std::string_view head, bool wholeFile, doubl
 // mark of a key that is wrong in those columns, not of a file of another kind.
 bool matchesInSomeColumns(const Format& format, std::string_view head);
 
+// A key pattern that decrypts a head to the format's anchor bytes, and how well the rest agrees.
+struct KeyCandidate {
+    std::array<std::uint8_t, 4> pattern{};
+    double weakestColumn = 0; // bits of evidence in the column with the least
+    double totalBits = 0;     // all the evidence (up to the first failed check when it does not fit)
+    bool fits = false;
+};
+
+// Every key pattern the anchors give that makes the head fit `format`, strongest first, and after
+// them the best one that does not (for the margin). `pinnedOnly`: only anchors that fix all four
+// key bytes (quick: one try each), otherwise also anchors that leave one or two columns to try.
+// `enough`: when it says so of a fitting candidate, the search stops there.
+std::vector<KeyCandidate> keyCandidates(const Format& format, std::string_view encrypted, bool pinnedOnly,
+                                        const std::function<bool(const KeyCandidate&)>& enough = {});
+
 // The key pattern that decrypts `encrypted` to a head that fits `format`, if the anchors find
 // one; the strongest when several do.
 bool findKey(const Format& format, std::string_view encrypted, std::array<std::uint8_t, 4>& key);
