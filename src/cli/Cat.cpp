@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace morvel::zak {
@@ -61,9 +62,10 @@ void writeAll(const char* data, std::size_t n)
     }
 }
 
-// Streams one file's plain bytes to stdout. Throws Error for the file, PasswordMisfitError for a
-// misfitting password, Refusal for a failing stdout, Stopped on a signal.
-void catOne(const std::string& name, const Key& key, std::vector<char>& buffer, bool checkPassword)
+// Streams one file's plain bytes to stdout. A file whose decrypted beginning does not fit its name
+// is left unwritten: returns why. Throws Error for the file, Refusal for a failing stdout, Stopped
+// on a signal.
+QString catOne(const std::string& name, const Key& key, std::vector<char>& buffer, bool checkPassword)
 {
     File file;
     if (name == kStdinName) {
@@ -94,14 +96,16 @@ void catOne(const std::string& name, const Key& key, std::vector<char>& buffer, 
         auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
         key.apply(bytes, n, offset);
         if (offset == 0 && checkPassword) {
-            const QString misfit = passwordMisfit(name, std::string_view(buffer.data(), n));
+            // Judged from the block the stream reads anyway: the check costs no read of its own.
+            QString misfit = passwordMisfit(name, std::string_view(buffer.data(), n));
             if (!misfit.isEmpty())
-                throw PasswordMisfitError(quotedName(name) + QStringLiteral(": ") + misfit);
+                return misfit;
         }
         offset += n;
         writeAll(buffer.data(), n);
     }
     file.close();
+    return {};
 }
 
 } // namespace
@@ -118,21 +122,30 @@ int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPa
         }
     }
     std::vector<char> buffer(kTransformBlock);
+    std::vector<std::pair<std::string, QString>> misfits;
     for (const std::string& name : names) {
         try {
-            catOne(name, key, buffer, checkPassword);
+            QString misfit = catOne(name, key, buffer, checkPassword);
+            if (!misfit.isEmpty())
+                misfits.emplace_back(name, std::move(misfit));
         } catch (const Stopped&) {
             if (interruptSignal() != SIGPIPE) // nobody reads a closed stdout's complaint
                 printMessage(Text::tr("interrupted."));
             return interruptExitCode();
         } catch (const Error& e) {
-            // A file's own error names the file; refusals and misfits name it already, and go on
-            // to be told as every command tells them.
+            // A file's own error names the file; refusals name it already, and go on to be told
+            // as every command tells them.
             printMessage(quotedName(name) + QStringLiteral(": ") + coreText(e.what()));
             return exitcode::kFileFailed;
         }
     }
-    return exitcode::kOk;
+    if (misfits.empty())
+        return exitcode::kOk;
+    const QString heading = misfits.size() == names.size()
+                                ? Text::tr("the password does not seem to fit these files; nothing was written:")
+                                : Text::tr("the password does not seem to fit these files; they were not written:");
+    printMessage(misfitMessage(heading, misfits, MisfitHint::Cat));
+    return exitcode::kPasswordMisfit;
 }
 
 } // namespace morvel::zak

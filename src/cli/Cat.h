@@ -15,7 +15,8 @@ namespace morvel::zak {
 // is read like any reader reads it, since nothing is written or deleted. A failure stops at
 // that file: what was written before stays written. Returns the exit code; a closed standard
 // output ends it quietly, as it ends a filter. With `checkPassword`, a file whose decrypted
-// beginning does not fit its name is refused before any byte of it is written (exit code 4).
+// beginning does not fit its name is passed over before any byte of it is written; the others
+// are written, and the misfits are named at the end (exit code 4).
 int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPassword = true);
 
 } // namespace morvel::zak

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 namespace morvel {
 
@@ -121,9 +122,34 @@ bool askBox(QWidget* parent, QString text)
     return box.exec() == QMessageBox::Yes;
 }
 
+int choiceBox(QWidget* parent, QString text, const QStringList& answers, int safe)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        // The safe answer is the rejecting one, so the platform puts it where a "No" goes.
+        buttons.push_back(box.addButton(answers[i], i == safe ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    QPushButton* safeButton = buttons.at(static_cast<std::size_t>(safe));
+    box.setDefaultButton(safeButton);
+    box.setEscapeButton(safeButton);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    }
+    return safe;
+}
+
 class QtDialogs final : public Dialogs {
 public:
     bool askYesNo(QWidget* parent, const QString& text) override { return askBox(parent, text); }
+    int askChoice(QWidget* parent, const QString& text, const QStringList& answers, int safe) override
+    {
+        return choiceBox(parent, text, answers, safe);
+    }
     void message(QWidget* parent, const QString& text) override { showBox(QMessageBox::NoIcon, parent, text); }
     void error(QWidget* parent, const QString& text) override { showBox(QMessageBox::Critical, parent, text); }
     std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override

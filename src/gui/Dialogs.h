@@ -27,6 +27,9 @@ public:
     // A warning with Yes and No, No the default (Enter, Escape and closing the box answer No);
     // true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+    // A warning with one button for each of `answers` ("&" marks an access key); the answer at
+    // `safe` is the default, and the one Escape and closing the box give. Returns the index chosen.
+    virtual int askChoice(QWidget* parent, const QString& text, const QStringList& answers, int safe) = 0;
     // The folder chooser; nothing when cancelled.
     virtual std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) = 0;
     // Open and save dialogs returning a full path; nothing when cancelled.

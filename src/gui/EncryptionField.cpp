@@ -99,6 +99,21 @@ void EncryptionField::compact()
         rows_[i] = static_cast<std::uint32_t>(i);
 }
 
+void EncryptionField::keepOnly(const std::vector<std::size_t>& rows)
+{
+    beginResetModel();
+    std::vector<std::uint32_t> kept;
+    kept.reserve(rows.size());
+    for (const std::size_t row : rows) {
+        if (row < rows_.size())
+            kept.push_back(rows_[row]);
+    }
+    rows_ = std::move(kept);
+    if (paths_.size() > 1024 && rows_.size() < paths_.size() / 2)
+        compact();
+    endResetModel();
+}
+
 void EncryptionField::clear()
 {
     beginResetModel();

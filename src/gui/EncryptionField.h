@@ -47,6 +47,8 @@ public:
     Added add(const std::string& path);
     void remove(int row);
     void clear();
+    // Keeps only the entries at `rows` (ascending).
+    void keepOnly(const std::vector<std::size_t>& rows);
     // Replaces every entry by one for each of `paths` (no path twice), in sorted order. The rows arrive in
     // batches; `afterBatch` runs after a batch once a frame (16 ms) has passed since its last call, or four
     // times as long as that call took, and after the last batch: a view shows the field filling at the

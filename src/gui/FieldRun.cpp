@@ -4,70 +4,141 @@
 #include "core/run/PasswordScreen.h"
 #include "core/run/Run.h"
 #include "core/text/Names.h"
+#include "gui/Dialogs.h"
 #include "gui/EncryptionField.h"
 #include "gui/RunWithProgress.h"
 
+#include <QApplication>
+#include <QScopeGuard>
+#include <QStringList>
+
+#include <utility>
 #include <vector>
 
 namespace morvel {
 
 FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction direction, const QString& password,
+                     const std::vector<std::size_t>& leftOut,
                      const std::function<void(std::size_t row, const RunItem& files)>& fileStarted)
 {
     const Key key(passwordBytes(password));
-    const std::vector<RunItem> items = field.plan(direction);
+    std::vector<RunItem> items = field.plan(direction);
+    // The run's items are the field's rows but for those left out; rows[i] is item i's row.
+    std::vector<std::size_t> rows;
+    rows.reserve(items.size() - leftOut.size());
+    {
+        std::size_t next = 0, kept = 0;
+        for (std::size_t row = 0; row < items.size(); ++row) {
+            if (next < leftOut.size() && leftOut[next] == row) {
+                ++next;
+                continue;
+            }
+            rows.push_back(row);
+            if (kept != row)
+                items[kept] = std::move(items[row]);
+            ++kept;
+        }
+        items.resize(kept);
+    }
     // Planned whole before any file is touched: a refusal changes nothing.
     PlanOptions planning;
     planning.refuseHardLinks = direction == Direction::Encrypt;
     planning.stopAtUnopenable = true; // a missing file ends the run there, the files before it done
     const RunPlan plan = planRun(items, planning);
     // The progress window names each file as the user added it, not as the field shows it.
-    const RunDescription shown{runTitle(direction),
-                               [&field](std::size_t i) { return displayName(field.pathAt(static_cast<int>(i))); }};
+    const RunDescription shown{runTitle(direction), [&field, &rows](std::size_t i) {
+                                   return displayName(field.pathAt(static_cast<int>(rows[i])));
+                               }};
     const RunResult result =
-        runWithProgress(window, shown, plan, key, RunOptions{}, [&](std::size_t i) { fileStarted(i, items[i]); });
+        runWithProgress(window, shown, plan, key, RunOptions{}, [&](std::size_t i) { fileStarted(rows[i], items[i]); });
     if (!result.failure)
         return {};
 
     // A batch may have started later entries; the failed one is the one to show.
     FieldRunEnd end;
-    end.stoppedAt = result.failure->index;
+    end.stoppedAt = rows[result.failure->index];
     if (result.failure->cancelled) {
         end.outcome = FieldRunEnd::Outcome::Cancelled;
         end.message = cancelledRunMessage(direction, result.done, items.size());
+        if (!leftOut.empty())
+            end.message += QStringLiteral("\r\n") + leftOutMessage(leftOut.size());
         return end;
     }
     // The error, and what it means for the files: which entries are done, which remain.
     end.outcome = FieldRunEnd::Outcome::Failed;
     end.message = QString::fromStdString(withFullStop(result.failure->text) + "\n" + runSummary(result, items));
+    if (!leftOut.empty())
+        end.message += QStringLiteral("\n") + leftOutMessage(leftOut.size());
     return end;
 }
 
-DecryptionCheck checkDecryption(const EncryptionField& field, const QString& password)
+DecryptionCheck checkDecryption(QWidget* window, const EncryptionField& field, const QString& password)
 {
     DecryptionCheck check;
-    const std::vector<RunItem> items = field.plan(Direction::Decrypt);
+    const RunList items(field.plan(Direction::Decrypt));
     const std::vector<std::size_t> plain = notEncrypted(items);
     if (!plain.empty()) {
         // The buttons follow the first entry only: a plain file further down would be scrambled.
         check.refusal = QStringLiteral("Nie można rozszyfrować %1: to nie jest plik zaszyfrowany (nazwa nie kończy "
                                        "się na .zak).\r\nNic nie zostało zmienione.")
-                            .arg(QString::fromStdString(quoted(items[plain.front()].source)));
+                            .arg(QString::fromStdString(quoted(items.source(plain.front()))));
         return check;
     }
-    const std::vector<PasswordMisfit> misfits = screenPasswords(items, Key(passwordBytes(password)));
-    if (misfits.empty())
+    const RunDescription shown{runTitle(Direction::Decrypt),
+                               [&field](std::size_t i) { return displayName(field.pathAt(static_cast<int>(i))); }};
+    const std::optional<std::vector<PasswordMisfit>> misfits =
+        screenWithProgress(window, shown, items, Key(passwordBytes(password)));
+    if (!misfits) {
+        check.cancelled = true;
+        return check;
+    }
+    if (misfits->empty())
         return check;
     std::vector<std::pair<QString, QString>> named;
-    named.reserve(misfits.size());
-    for (const PasswordMisfit& misfit : misfits)
+    named.reserve(misfits->size());
+    for (const PasswordMisfit& misfit : *misfits) {
+        check.misfits.push_back(misfit.index);
         named.emplace_back(displayName(field.pathAt(static_cast<int>(misfit.index))),
                            QString::fromStdString(misfit.reason));
-    check.question = misfitQuestion(named);
+    }
+    check.question = misfitQuestion(named, misfits->size() < items.size());
     return check;
 }
 
-QString misfitQuestion(const std::vector<std::pair<QString, QString>>& namesAndReasons)
+std::optional<std::vector<std::size_t>> agreeDecryption(QWidget* window, const EncryptionField& field,
+                                                        const QString& password)
+{
+    DecryptionCheck check;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        check = checkDecryption(window, field, password);
+    }
+    if (!check.refusal.isEmpty()) {
+        dialogs().error(window, check.refusal);
+        return std::nullopt;
+    }
+    if (check.cancelled) {
+        dialogs().message(window, QStringLiteral("Przerwano sprawdzanie hasła.\r\nNic nie zostało zmienione."));
+        return std::nullopt;
+    }
+    if (check.misfits.empty())
+        return std::vector<std::size_t>{};
+    const bool someFit = check.misfits.size() < static_cast<std::size_t>(field.size());
+    QStringList answers{QStringLiteral("Rozszyfruj &wszystkie")};
+    if (someFit)
+        answers << QStringLiteral("&Tylko pasujące");
+    answers << QStringLiteral("&Nic");
+    const int safe = static_cast<int>(answers.size()) - 1;
+    const int chosen = dialogs().askChoice(window, check.question, answers, safe);
+    if (chosen == 0)
+        return std::vector<std::size_t>{};
+    if (someFit && chosen == 1)
+        return std::move(check.misfits);
+    return std::nullopt; // "Nic": as if the button had not been pressed
+}
+
+QString misfitQuestion(const std::vector<std::pair<QString, QString>>& namesAndReasons, bool someFit)
 {
     // Five named; a sixth is named too rather than counted as "1 innych".
     constexpr std::size_t kNamed = 5;
@@ -79,9 +150,20 @@ QString misfitQuestion(const std::vector<std::pair<QString, QString>>& namesAndR
         text += namesAndReasons[i].first + QStringLiteral(" – ") + namesAndReasons[i].second + QStringLiteral("\r\n");
     if (shown < total)
         text += QStringLiteral("i %1 innych\r\n").arg(total - shown);
-    text += QStringLiteral("\r\nZłe hasło da nieczytelne pliki, a pliki .zak zostaną usunięte.\r\n"
-                           "Rozszyfrować mimo to?");
+    text += QStringLiteral("\r\nZłe hasło da nieczytelne pliki, a pliki .zak zostaną usunięte.\r\n");
+    text += someFit ? QStringLiteral("Rozszyfrować wszystkie pliki, tylko te, do których hasło pasuje (pozostałe "
+                                     "zostaną w polu szyfrowania bez zmian), czy nic?")
+                    : QStringLiteral("Rozszyfrować mimo to?");
     return text;
+}
+
+QString leftOutMessage(std::size_t count)
+{
+    return count == 1 ? QStringLiteral("Plik, do którego hasło prawdopodobnie nie pasuje, został bez zmian i "
+                                       "pozostaje w polu szyfrowania.")
+                      : QStringLiteral("Pliki, do których hasło prawdopodobnie nie pasuje (%1), zostały bez zmian "
+                                       "i pozostają w polu szyfrowania.")
+                            .arg(count);
 }
 
 QString completionMessage(Direction direction, std::size_t count, const std::string& directory)

@@ -35,17 +35,21 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
         grid->addWidget(value, r, 1);
         return value;
     };
-    file_ = row(0, QStringLiteral("Plik:"), "lblFile");
-    count_ = row(1, QStringLiteral("Pliki:"), "lblCount");
-    bytes_ = row(2, QStringLiteral("Przetworzono:"), "lblBytes");
-    speed_ = row(3, QStringLiteral("Szybkość:"), "lblSpeed");
-    left_ = row(4, QStringLiteral("Pozostało:"), "lblLeft");
+    phase_ = new QLabel(this);
+    phase_->setObjectName(QStringLiteral("lblPhase"));
+    phase_->hide();
+    grid->addWidget(phase_, 0, 0, 1, 2);
+    file_ = row(1, QStringLiteral("Plik:"), "lblFile");
+    count_ = row(2, QStringLiteral("Pliki:"), "lblCount");
+    bytes_ = row(3, QStringLiteral("Przetworzono:"), "lblBytes");
+    speed_ = row(4, QStringLiteral("Szybkość:"), "lblSpeed");
+    left_ = row(5, QStringLiteral("Pozostało:"), "lblLeft");
     bar_ = new QProgressBar(this);
     bar_->setRange(0, 1000);
-    grid->addWidget(bar_, 5, 0, 1, 2);
+    grid->addWidget(bar_, 6, 0, 1, 2);
     cancel_ = new QPushButton(QStringLiteral("Anuluj"), this);
     cancel_->setObjectName(QStringLiteral("btnAnuluj"));
-    grid->addWidget(cancel_, 6, 1, Qt::AlignRight);
+    grid->addWidget(cancel_, 7, 1, Qt::AlignRight);
     connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::reject);
     clock_.start();
 }
@@ -64,6 +68,17 @@ void ProgressWindow::update(const QString& file, std::size_t index, std::size_t 
         left_->setText(QString::fromStdString(formatDuration(*left)));
     bar_->setValue(
         bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
+}
+
+void ProgressWindow::showChecking(const QString& file, std::size_t index, std::size_t count)
+{
+    if (phase_->isHidden()) {
+        phase_->setText(QStringLiteral("Sprawdzanie hasła…"));
+        phase_->show();
+    }
+    file_->setText(file);
+    count_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
+    bar_->setValue(count ? static_cast<int>(1000.0 * static_cast<double>(index) / static_cast<double>(count)) : 0);
 }
 
 void ProgressWindow::showCancelling()

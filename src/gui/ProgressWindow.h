@@ -23,6 +23,9 @@ public:
     // `bytesPending`: of the bytes done, those not yet durable; the time left counts them too.
     void update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
                 std::uint64_t bytesTotal, std::uint64_t bytesPending = 0);
+    // Before a decryption: the password is being checked against file `index` of `count`; nothing
+    // is changed yet.
+    void showChecking(const QString& file, std::size_t index, std::size_t count);
     // Shown once the user asked to stop and the run is winding down.
     void showCancelling();
     // Shown once every file is transformed and the run makes the last of them durable and deletes
@@ -37,6 +40,7 @@ protected:
     void closeEvent(QCloseEvent* event) override; // so does closing the window
 
 private:
+    QLabel* phase_;
     QLabel* file_;
     QLabel* count_;
     QLabel* bytes_;

@@ -1,5 +1,6 @@
 #include "gui/RunWithProgress.h"
 
+#include "core/run/ScreenBatches.h"
 #include "gui/InputBlocker.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <exception>
 #include <thread>
 
 namespace morvel {
@@ -62,6 +64,47 @@ private:
 
 } // namespace
 
+namespace {
+
+// Runs `work` on a worker thread while the window's loop runs: `follow` ten times a second and once
+// at the end, with the progress window once it shows (after `showAfter`); its "Anuluj" sets
+// `cancel`. No input reaches the window meanwhile.
+void withProgress(QWidget* window, const QString& title, std::chrono::milliseconds showAfter, std::atomic<bool>& cancel,
+                  const std::function<void()>& work, const std::function<void(ProgressWindow*)>& follow)
+{
+    QThread* worker = QThread::create(work);
+    ProgressWindow* progress = nullptr;
+    InputBlocker blocker;
+
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
+        progress = new ProgressWindow(title, window);
+        blocker.allow(progress);
+        QObject::connect(progress, &ProgressWindow::cancelRequested, &loop, [&] { cancel = true; });
+        progress->show();
+        follow(progress);
+    });
+    // The window follows the work ten times a second, not once per file: ten thousand small
+    // files must not cost ten thousand repaints.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] { follow(progress); });
+    showTimer.start(showAfter);
+    tick.start(100);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    tick.stop();
+    showTimer.stop();
+    follow(progress);
+    delete progress;
+}
+
+} // namespace
+
 RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
                           const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
 {
@@ -72,20 +115,8 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
     RunResult result;
     Observer observer(shared);
 
-    QThread* worker = QThread::create([&] {
-        try {
-            result = runTransforms(plan, key, options, &observer);
-        } catch (...) {
-            result.failure = currentFailure(0); // e.g. out of memory: shown, never lost in the thread
-        }
-    });
-    ProgressWindow* progress = nullptr;
-    InputBlocker blocker;
-
-    // The window follows the run ten times a second, not once per file: ten thousand small
-    // files must not cost ten thousand repaints.
     std::size_t shown = files;
-    auto follow = [&] {
+    auto follow = [&](ProgressWindow* progress) {
         const std::size_t i = shared.index.load();
         if (shared.started && i != shown && i < files) {
             shown = i;
@@ -103,31 +134,49 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
                 progress->showCompleting();
         }
     };
-
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer showTimer;
-    showTimer.setSingleShot(true);
-    QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
-        progress = new ProgressWindow(description.title, window);
-        blocker.allow(progress);
-        QObject::connect(progress, &ProgressWindow::cancelRequested, &loop, [&] { shared.cancel = true; });
-        progress->show();
-        follow();
-    });
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, follow);
-    showTimer.start(500);
-    tick.start(100);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    delete worker;
-    tick.stop();
-    showTimer.stop();
-    follow();
-    delete progress;
+    withProgress(
+        window, description.title, std::chrono::milliseconds(500), shared.cancel,
+        [&] {
+            try {
+                result = runTransforms(plan, key, options, &observer);
+            } catch (...) {
+                result.failure = currentFailure(0); // e.g. out of memory: shown, never lost in the thread
+            }
+        },
+        follow);
     return result;
+}
+
+std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
+                                                              const RunList& items, const Key& key)
+{
+    ScreenProgress screened;
+    screened.afterBatch = [] {
+        if (const long long ms = gThrottleMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    std::optional<std::vector<PasswordMisfit>> misfits;
+    std::exception_ptr failure;
+    const std::size_t files = items.size();
+    auto work = [&] {
+        try {
+            misfits = screenInBatches(items, key, &screened);
+        } catch (...) {
+            failure = std::current_exception(); // e.g. out of memory: told on the window's thread
+        }
+    };
+    auto follow = [&](ProgressWindow* progress) {
+        if (progress && files > 0) {
+            const std::size_t i = std::min(screened.judged.load(), files - 1);
+            progress->showChecking(description.fileName(i), i, files);
+        }
+    };
+    // Shown sooner than a run's: the check comes right after the click, and the run's own
+    // window follows it.
+    withProgress(window, description.title, std::chrono::milliseconds(200), screened.cancel, work, follow);
+    if (failure)
+        std::rethrow_exception(failure);
+    return misfits;
 }
 
 namespace seams {

@@ -2,11 +2,13 @@
 // keeps painting; shows a progress window when the run lasts, and lets the user cancel.
 #pragma once
 
+#include "core/run/PasswordScreen.h"
 #include "core/run/Run.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -25,5 +27,11 @@ struct RunDescription {
 // with the last item begun. No input reaches the window meanwhile.
 RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
                           const RunOptions& options, const std::function<void(std::size_t)>& fileStarted);
+
+// Judges each of `items` (decryptions) with `key` as screenPasswords does, on a worker thread, in
+// list order, a batch at a time; a progress window says "Sprawdzanie hasła…" when it lasts, and
+// "Anuluj" stops it. Returns the misfits, or nothing when the user stopped it. Changes nothing.
+std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
+                                                              const RunList& items, const Key& key);
 
 } // namespace morvel

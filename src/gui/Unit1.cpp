@@ -254,17 +254,11 @@ void TForm1::bitRozszyfrujClick(QObject* /*Sender*/)
 
 bool TForm1::decryptionAgreed()
 {
-    DecryptionCheck check;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        check = checkDecryption(*field_, Edit1->text());
-    }
-    if (!check.refusal.isEmpty()) {
-        dialogs().error(this, check.refusal);
+    std::optional<std::vector<std::size_t>> leftOut = agreeDecryption(this, *field_, Edit1->text());
+    if (!leftOut)
         return false;
-    }
-    return check.question.isEmpty() || dialogs().askYesNo(this, check.question);
+    leftOut_ = std::move(*leftOut);
+    return true;
 }
 
 void TForm1::fillDefaultPassword()
@@ -292,6 +286,9 @@ void TForm1::selectFieldRow(int row)
 
 void TForm1::runList(Direction direction)
 {
+    std::vector<std::size_t> leftOut;
+    if (direction == Direction::Decrypt)
+        leftOut.swap(leftOut_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The clean-up that runs however the run ends.
     auto alwaysRun = [this] {
@@ -304,7 +301,7 @@ void TForm1::runList(Direction direction)
     try {
         // The run creates and removes files by the hundred; the list catches up once it has ended.
         const FileList::Pause listPaused(*FileLb);
-        end = runField(this, *field_, direction, Edit1->text(), [this](std::size_t row, const RunItem& files) {
+        end = runField(this, *field_, direction, Edit1->text(), leftOut, [this](std::size_t row, const RunItem& files) {
             selectFieldRow(static_cast<int>(row));
             setLabelPath(Label2, files.source);
             setLabelPath(Label3, files.dest);
@@ -324,8 +321,19 @@ void TForm1::runList(Direction direction)
     }
 
     FileLb->refresh();
-    dialogs().message(this, completionMessage(direction, field_->size(), FileLb->directory()));
-    field_->clear();
+    const std::size_t done = static_cast<std::size_t>(field_->size()) - leftOut.size();
+    QString text = completionMessage(direction, done, FileLb->directory());
+    if (!leftOut.empty())
+        text += QStringLiteral("\r\n\r\n") + leftOutMessage(leftOut.size());
+    dialogs().message(this, text);
+    if (leftOut.empty()) {
+        field_->clear();
+        return;
+    }
+    // The files the password did not fit wait for the right one.
+    field_->keepOnly(leftOut);
+    selectFieldRow(0);
+    UpdateCipherButtons();
 }
 
 // ---- working directory and file list ----

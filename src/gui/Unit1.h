@@ -80,7 +80,7 @@ private:
     void EncryptList();
     void DecryptList();
     void runList(morvel::Direction direction);
-    // Asks what a decryption must settle first: false when it must not start.
+    // Asks what a decryption must settle first: false when it must not start. Sets leftOut_.
     bool decryptionAgreed();
     // Puts DefaultPassword in the password box, all of it selected, so typing replaces it.
     void fillDefaultPassword();
@@ -95,6 +95,8 @@ private:
     void showRefusalsLater(const morvel::IncomingFiles& files);
 
     morvel::EncryptionField* field_;
+    // The rows the next decryption leaves out: the user chose to decrypt only the files the password fits.
+    std::vector<std::size_t> leftOut_;
     // The password box holds DefaultPassword as the program put it there: focus selects all of it.
     bool passwordUntouched_ = false;
 };

@@ -1,5 +1,6 @@
-// morvel-zak and a password that does not fit: decrypt and cat refuse before anything changes,
-// --no-check goes on, recover-password finds the four characters that count.
+// morvel-zak and a password that does not fit: decrypt and cat leave the files it does not fit
+// and go on with the others, --no-check takes them all, recover-password finds the four
+// characters that count.
 #include "CliFixture.h"
 
 using namespace morvel;
@@ -33,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(CliPassword, AWrongPasswordRefusesDecryptAndCatWithNothingChanged)
+TEST_F(CliPassword, AWrongPasswordForEveryFileChangesNothing)
 {
     const auto before = snapshot(dir.path());
     struct Case {
@@ -41,17 +42,16 @@ TEST_F(CliPassword, AWrongPasswordRefusesDecryptAndCatWithNothingChanged)
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {"decrypt", {"decrypt", "--password-stdin", "dane.xyzzy.zak", "list.txt.zak", "obraz.png.zak"}},
+        {"decrypt", {"decrypt", "--password-stdin", "list.txt.zak", "obraz.png.zak"}},
         {"decrypt, forced and kept", {"decrypt", "-fk", "--password-stdin", "obraz.png.zak"}},
-        {"cat", {"cat", "--password-stdin", "dane.xyzzy.zak", "list.txt.zak"}},
+        {"cat", {"cat", "--password-stdin", "list.txt.zak", "obraz.png.zak"}},
     };
     for (const char* wrong : {"PIES\n", "uzo\n", "Pi3s\n"}) {
         for (const Case& c : cases) {
             const Outcome o = zak(c.args, wrong, {"LC_ALL=C"});
             EXPECT_EQ(o.code, 4) << c.what << ", " << wrong << o.err;
-            EXPECT_EQ(o.out, "") << c.what << ": nothing written, not even the file that fits";
+            EXPECT_EQ(o.out, "") << c.what;
             EXPECT_EQ(snapshot(dir.path()), before) << c.what;
-            EXPECT_FALSE(contains(o.err, "dane.xyzzy")) << c.what << ": " << o.err;
         }
     }
     Outcome o = zak({"decrypt", "--password-stdin", "list.txt.zak", "obraz.png.zak"}, "uzo\n", {"LC_ALL=C"});
@@ -60,8 +60,52 @@ TEST_F(CliPassword, AWrongPasswordRefusesDecryptAndCatWithNothingChanged)
                      "  “obraz.png.zak”: after decryption it does not look like PNG\n"
                      "Check the password (only its first four characters count), or decrypt anyway with "
                      "--no-check.\n");
+    o = zak({"cat", "--password-stdin", "list.txt.zak"}, "uzo\n", {"LC_ALL=C"});
+    EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; nothing was written:\n"
+                     "  “list.txt.zak”: after decryption it does not look like text\n"
+                     "Check the password (only its first four characters count), or read them anyway with "
+                     "--no-check.\n");
     o = zak({"decrypt", "--password-stdin", "obraz.png.zak"}, "uzo\n");
     EXPECT_TRUE(contains(o.err, "„obraz.png.zak”: po rozszyfrowaniu nie wygląda na PNG")) << o.err;
+}
+
+// One file of another password among many: the others are decrypted, it is left byte for byte and
+// named, and the exit status says so.
+TEST_F(CliPassword, AMixedBatchDecryptsTheFilesThatFitAndLeavesTheMisfits)
+{
+    const std::string other = xored(kLetter, "Kot!");
+    writeFile(dir / "inny.txt.zak", other);
+
+    Outcome o =
+        zak({"cat", "--password-stdin", "list.txt.zak", "inny.txt.zak", "obraz.png.zak"}, "Pies\n", {"LC_ALL=C"});
+    EXPECT_EQ(o.code, 4) << o.err;
+    EXPECT_EQ(o.out, kLetter + fixture("obraz.png")) << "the misfit's bytes are not among them";
+    EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; they were not written:\n"
+                     "  “inny.txt.zak”: after decryption it does not look like text\n"
+                     "Check the password (only its first four characters count), or read them anyway with "
+                     "--no-check.\n");
+
+    o = zak({"decrypt", "--password-stdin", "dane.xyzzy.zak", "inny.txt.zak", "list.txt.zak", "obraz.png.zak"},
+            "Pies\n", {"LC_ALL=C"});
+    EXPECT_EQ(o.code, 4) << o.err;
+    EXPECT_EQ(o.err, "Files decrypted: 3.\n"
+                     "morvel-zak: the password does not seem to fit these files; they were left unchanged:\n"
+                     "  “inny.txt.zak”: after decryption it does not look like text\n"
+                     "Check the password (only its first four characters count), or decrypt anyway with "
+                     "--no-check.\n");
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"dane.xyzzy", "inny.txt.zak", "list.txt", "obraz.png"}));
+    EXPECT_EQ(readFile(dir / "inny.txt.zak"), other);
+    EXPECT_EQ(readFile(dir / "list.txt"), kLetter);
+    EXPECT_EQ(readFile(dir / "obraz.png"), fixture("obraz.png"));
+
+    // A failure among the files that fit is what the exit status tells; the misfit is named too.
+    writeFile(dir / "zzz.txt.zak", xored(kLetter, "Pies"));
+    writeFile(dir / "zzz.txt", "in the way");
+    o = zak({"decrypt", "--password-stdin", "inny.txt.zak", "zzz.txt.zak"}, "Pies\n", {"LC_ALL=C"});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_TRUE(contains(o.err, "they were left unchanged:\n  “inny.txt.zak”")) << o.err;
+    EXPECT_EQ(readFile(dir / "inny.txt.zak"), other);
+    EXPECT_EQ(readFile(dir / "zzz.txt"), "in the way");
 }
 
 TEST_F(CliPassword, TheRightPasswordAndNoCheckDecrypt)

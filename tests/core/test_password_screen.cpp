@@ -1,8 +1,11 @@
 #include "core/cipher/Key.h"
 #include "core/run/PasswordScreen.h"
+#include "core/run/ScreenBatches.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -55,6 +58,35 @@ TEST(PasswordScreen, PassesOverWhatThePlanReports)
     };
     items[1].refusal = "refused";
     EXPECT_TRUE(screenPasswords(items, Key("zły")).empty());
+}
+
+// The one pass over a long run judges batches on two threads: the misfits must still come in item
+// order with their own positions, whichever thread judged them, and a cancel gives no answer.
+TEST(PasswordScreen, InBatchesTheMisfitsKeepTheirPositions)
+{
+    TempDir dir;
+    const std::string letter = fixture("polski-utf8.txt");
+    std::vector<RunItem> items;
+    const std::vector<std::size_t> others = {0, 63, 64, 65, 127, 200, 299};
+    for (std::size_t i = 0; i < 300; ++i) {
+        const bool other = std::find(others.begin(), others.end(), i) != others.end();
+        items.push_back(
+            encryptedItem(dir, "list" + std::to_string(1000 + i) + ".txt", letter, other ? "Kot1" : "Pies"));
+    }
+    ScreenProgress progress;
+    const std::optional<std::vector<PasswordMisfit>> misfits = screenInBatches(items, Key("Pies"), &progress);
+    ASSERT_TRUE(misfits);
+    std::vector<std::size_t> found;
+    for (const PasswordMisfit& misfit : *misfits) {
+        found.push_back(misfit.index);
+        EXPECT_EQ(misfit.source, items[misfit.index].source);
+    }
+    EXPECT_EQ(found, others);
+    EXPECT_EQ(progress.judged.load(), items.size());
+
+    ScreenProgress cancelled;
+    cancelled.cancel = true;
+    EXPECT_FALSE(screenInBatches(items, Key("Pies"), &cancelled));
 }
 
 TEST(PasswordScreen, NotEncryptedByNameInAnyCase)

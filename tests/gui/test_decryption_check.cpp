@@ -3,11 +3,18 @@
 #include "support/WindowFixture.h"
 
 #include "core/cipher/Key.h"
+#include "gui/ProgressWindow.h"
+#include "gui/RunThrottle.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -40,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(DecryptionCheck, AWrongPasswordAsksAndNoChangesNothing)
+TEST_F(DecryptionCheck, AWrongPasswordAsksAndNothingChangesNothing)
 {
     encryptedFile("list.txt", kLetter, "Pies");
     encryptedFile("raport.pdf", pdfHead(), "Pies");
@@ -49,8 +56,7 @@ TEST_F(DecryptionCheck, AWrongPasswordAsksAndNoChangesNothing)
     ASSERT_TRUE(form->bitRozszyfruj->isEnabled());
     typePassword(QStringLiteral("PIES")); // Caps Lock
     form->ListBox->setCurrentIndex({});
-    dialogs.answers = {false};
-    click(form->bitRozszyfruj);
+    click(form->bitRozszyfruj); // the default answer: Nic
 
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(dialogs.questions[0], QStringLiteral("Hasło prawdopodobnie nie pasuje do 2 plików:\r\n"
@@ -58,6 +64,10 @@ TEST_F(DecryptionCheck, AWrongPasswordAsksAndNoChangesNothing)
                                                    "raport.pdf.zak – po rozszyfrowaniu nie wygląda na PDF\r\n"
                                                    "\r\nZłe hasło da nieczytelne pliki, a pliki .zak zostaną "
                                                    "usunięte.\r\nRozszyfrować mimo to?"));
+    // No file fits: there is nothing to decrypt "only".
+    ASSERT_EQ(dialogs.choiceButtons.size(), 1u);
+    EXPECT_EQ(dialogs.choiceButtons[0], (QStringList{QStringLiteral("Rozszyfruj &wszystkie"), QStringLiteral("&Nic")}));
+    EXPECT_EQ(dialogs.choiceSafe[0], 1);
     expectUntouched({"list.txt.zak", "raport.pdf.zak"});
     EXPECT_EQ(readFile(work / "list.txt.zak"), xored(kLetter, "Pies"));
     // As if the button had not been pressed: the password to correct, the buttons, the field.
@@ -82,7 +92,7 @@ TEST_F(DecryptionCheck, YesDecryptsAsBefore)
     createWindow();
     click(form->BitDodaj);
     // The prefilled password, untouched.
-    dialogs.answers = {true};
+    dialogs.choices = {0};
     click(form->bitRozszyfruj);
     ASSERT_EQ(dialogs.questions.size(), 1);
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -165,4 +175,133 @@ TEST_F(DecryptionCheck, ThePrefilledPasswordIsReplacedByTyping)
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(readFile(work / "F.TXT"), kLetter);
     EXPECT_EQ(form->Edit1->accessibleDescription(), QStringLiteral("Liczą się tylko pierwsze cztery znaki hasła"));
+}
+
+// Some entries fit the password and some do not: the user decrypts all, only those that fit, or
+// nothing; only what the answer names changes.
+TEST_F(DecryptionCheck, AMixedFieldIsDecryptedAsTheAnswerSays)
+{
+    const std::string other = xored(kLetter, "Kot!");
+    const QString dir = QString::fromStdString(work.path());
+    struct Case {
+        const char* what;
+        std::deque<int> choices;
+        std::vector<std::string> files;
+        QStringList field;
+        QString message;
+    };
+    const Case cases[] = {
+        {"nothing, the default",
+         {},
+         {"a.txt.zak", "b.txt.zak", "c.txt.zak", "d.txt.zak"},
+         {QStringLiteral("A.TXT.ZAK"), QStringLiteral("B.TXT.ZAK"), QStringLiteral("C.TXT.ZAK"),
+          QStringLiteral("D.TXT.ZAK")},
+         {}},
+        {"only those that fit",
+         {1},
+         {"A.TXT", "C.TXT", "b.txt.zak", "d.txt.zak"},
+         {QStringLiteral("B.TXT.ZAK"), QStringLiteral("D.TXT.ZAK")},
+         QStringLiteral("Zakończono rozkodowywanie  2   plików w katalogu: \r\n\r\n") + dir +
+             QStringLiteral("\r\n\r\nPliki, do których hasło prawdopodobnie nie pasuje (2), zostały bez zmian i "
+                            "pozostają w polu szyfrowania.")},
+        {"all",
+         {0},
+         {"A.TXT", "B.TXT", "C.TXT", "D.TXT"},
+         {},
+         QStringLiteral("Zakończono rozkodowywanie  4   plików w katalogu: \r\n\r\n") + dir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listDir(work.path()))
+            std::filesystem::remove(work / name);
+        encryptedFile("a.txt", kLetter, "Pies");
+        writeFile(work / "b.txt.zak", other);
+        encryptedFile("c.txt", kLetter, "Pies");
+        writeFile(work / "d.txt.zak", other);
+        dialogs.questions.clear();
+        dialogs.messages.clear();
+        dialogs.choiceButtons.clear();
+        dialogs.choices = c.choices;
+        delete form.data();
+        createWindow();
+        click(form->BitDodaj);
+        typePassword(QStringLiteral("Pies"));
+        click(form->bitRozszyfruj);
+
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_TRUE(dialogs.questions[0].startsWith(
+            QStringLiteral("Hasło prawdopodobnie nie pasuje do 2 plików:\r\nb.txt.zak – po rozszyfrowaniu nie "
+                           "wygląda na tekst\r\nd.txt.zak – ")));
+        EXPECT_TRUE(dialogs.questions[0].endsWith(
+            QStringLiteral("Rozszyfrować wszystkie pliki, tylko te, do których hasło pasuje (pozostałe zostaną w "
+                           "polu szyfrowania bez zmian), czy nic?")));
+        ASSERT_EQ(dialogs.choiceButtons.size(), 1u);
+        EXPECT_EQ(dialogs.choiceButtons[0], (QStringList{QStringLiteral("Rozszyfruj &wszystkie"),
+                                                         QStringLiteral("&Tylko pasujące"), QStringLiteral("&Nic")}));
+        EXPECT_EQ(dialogs.choiceSafe[0], 2);
+
+        EXPECT_EQ(listDir(work.path()), c.files);
+        if (c.choices.empty() || c.choices.front() == 1) {
+            EXPECT_EQ(readFile(work / "b.txt.zak"), other) << "byte for byte";
+            EXPECT_EQ(readFile(work / "d.txt.zak"), other);
+        }
+        if (!c.files.empty() && c.files.front() == "A.TXT") {
+            EXPECT_EQ(readFile(work / "A.TXT"), kLetter);
+        }
+        EXPECT_EQ(fieldTexts(), c.field);
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+        if (c.choices.empty()) {
+            // As if the button had not been pressed: the typed password stays to be corrected.
+            EXPECT_EQ(form->Edit1->text(), QStringLiteral("Pies"));
+            EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+        } else {
+            // A run took place: the password is the default again.
+            EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
+            EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+            // The entries left wait for the right password, the first of them selected.
+            EXPECT_EQ(form->bitRozszyfruj->isEnabled(), !c.field.isEmpty());
+            if (!c.field.isEmpty()) {
+                EXPECT_EQ(fieldCurrentRow(), 0);
+            }
+        }
+    }
+}
+
+// The files are read for the check on a worker thread: the progress window shows its phase, and
+// "Anuluj" stops the check with nothing changed.
+TEST_F(DecryptionCheck, TheCheckShowsItsPhaseAndCancelChangesNothing)
+{
+    for (int i = 0; i < 400; ++i)
+        encryptedFile("plik" + std::to_string(1000 + i) + ".txt", kLetter, "Pies");
+    createWindow();
+    click(form->BitDodaj);
+    typePassword(QStringLiteral("Pies"));
+    seams::setThrottle(std::chrono::milliseconds(100)); // per batch of files judged
+    const auto unthrottle = qScopeGuard([] { seams::setThrottle(std::chrono::milliseconds(0)); });
+    QString phase, title;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* dialog = qobject_cast<ProgressWindow*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->deleteLater();
+        phase = dialog->findChild<QLabel*>(QStringLiteral("lblPhase"))->text();
+        title = dialog->windowTitle();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj")), Qt::LeftButton);
+    });
+    poll->start(20);
+    click(form->bitRozszyfruj);
+
+    EXPECT_EQ(phase, QStringLiteral("Sprawdzanie hasła…"));
+    EXPECT_EQ(title, QStringLiteral("Rozszyfrowywanie…"));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Przerwano sprawdzanie hasła.\r\nNic nie zostało zmienione.")});
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(listDir(work.path()).size(), 400u);
+    EXPECT_EQ(listDir(work.path()).front(), "plik1000.txt.zak");
+    EXPECT_EQ(fieldCount(), 400);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Pies"));
+    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

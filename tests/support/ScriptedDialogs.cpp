@@ -35,6 +35,18 @@ void ScriptedDialogs::message(QWidget*, const QString& text)
     messages << text;
 }
 
+int ScriptedDialogs::askChoice(QWidget*, const QString& text, const QStringList& buttons, int safe)
+{
+    questions << text;
+    choiceButtons.push_back(buttons);
+    choiceSafe.push_back(safe);
+    if (choices.empty())
+        return safe;
+    const int chosen = choices.front();
+    choices.pop_front();
+    return chosen;
+}
+
 void ScriptedDialogs::error(QWidget*, const QString& text)
 {
     errors << text;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace morvel::test {
 
@@ -23,6 +24,11 @@ public:
     // The answers to the next Yes/No questions; none left answers No.
     std::deque<bool> answers;
     QStringList questions;
+    // The indexes of the answers to the next questions with several answers; none left gives the
+    // safe one. Their texts go to `questions` too, their buttons to `choiceButtons`.
+    std::deque<int> choices;
+    std::vector<QStringList> choiceButtons;
+    std::vector<int> choiceSafe;
     // What each dialog was shown with.
     QStringList messages;
     QStringList errors;
@@ -36,6 +42,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& text) override;
+    int askChoice(QWidget* parent, const QString& text, const QStringList& answers, int safe) override;
     std::optional<QString> chooseDirectory(QWidget* owner, const QString& title, const QString& preselect) override;
     std::optional<QString> openFileName(QWidget* parent, FileDialogState& state) override;
     std::optional<QString> saveFileName(QWidget* parent, FileDialogState& state) override;
