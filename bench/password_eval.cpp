@@ -12,7 +12,7 @@
 // of other projects' test documents comes from bench/password_real_corpus.py, the hard cases
 // from bench/password_hard_cases.py (see bench/README.md).
 #include "core/cipher/Key.h"
-#include "core/cipher/PasswordCheck.h"
+#include "core/check/PasswordCheck.h"
 #include "core/text/Windows1250.h"
 
 #include <QCoreApplication>
