@@ -86,7 +86,7 @@ QString catOne(const std::string& name, const Key& key, std::vector<char>& buffe
         // A pipe gives what it has; the first block is filled for the password check.
         std::size_t n = 0;
         while (n < buffer.size()) {
-            const std::size_t got = file.blockRead(buffer.data() + n, buffer.size() - n);
+            const std::size_t got = file.readBlock(buffer.data() + n, buffer.size() - n);
             n += got;
             if (got == 0 || offset > 0)
                 break;

@@ -8,6 +8,7 @@
 #include "core/text/Error.h"
 #include "core/text/Names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -23,9 +24,12 @@ QString summaryText(const RunResult& result, const RunList& items)
     const RunSummary& s = *summary;
     if (!s.changed)
         return Text::tr("Nothing changed.");
+    // A few names, then a count: a failing disk can leave thousands.
     QString left;
-    for (const std::string& name : s.left)
-        left += (left.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(name);
+    for (std::size_t k = 0; k < std::min(s.left.size(), RunSummary::kNamesShown); ++k)
+        left += (left.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(s.left[k]);
+    if (s.left.size() > RunSummary::kNamesShown)
+        left = Text::tr("%1 and %2 more").arg(left).arg(s.left.size() - RunSummary::kNamesShown);
     const QString text = Text::tr("Files done: %1 of %2; ").arg(s.done).arg(s.total);
     if (s.newContentsLeft()) {
         return text + (s.othersUnchanged() ? Text::tr("the new password is already on %1, whose old contents could not "

@@ -92,6 +92,23 @@ QString worded(const Wording& w)
                         "file is unchanged")
             .arg(name(0));
     }
+    if (key == "folder-changed") {
+        return Text::tr("The folder %1 changed during the run (swapped or renamed); nothing after it was touched")
+            .arg(name(0));
+    }
+    if (key == "name-too-long") {
+        return Text::tr("The name %1 would be too long: %2 bytes, and the file system takes at most %3")
+            .arg(name(0), QString::fromStdString(w.args.at(1)), QString::fromStdString(w.args.at(2)));
+    }
+    if (key == "deleted-during-run") {
+        return Text::tr("The file %1 was deleted during the run (by another program); it was not brought back")
+            .arg(name(0));
+    }
+    if (key == "linked-during-run") {
+        return Text::tr("The file %1 got another hard link during the run; under it the file would keep the old "
+                        "password, so it was left as it was")
+            .arg(name(0));
+    }
     if (key == "no-temporary")
         return Text::tr("Cannot create a temporary file in %1").arg(name(0));
     return {};

@@ -109,7 +109,12 @@ private:
         try {
             collectRegularFiles(
                 dir, [this](std::string_view name) { return takes(name); },
-                [this](const std::string& path) { files_.add(path); }, passedOver);
+                [this](const std::string& path, const FilePlace& folder) {
+                    files_.add(path);
+                    // The run refuses the folder if its path leads elsewhere by then.
+                    files_.setWalkedFolder(files_.sourceFolder(files_.size() - 1), folder);
+                },
+                passedOver);
         } catch (const UnreadableFolder& e) {
             throw Refusal(Text::tr("cannot read the folder %1: %2. Nothing changed.")
                               .arg(quotedName(e.path()), coreText(e.what())));

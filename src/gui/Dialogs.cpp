@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -122,6 +123,27 @@ bool askBox(QWidget* parent, QString text)
     return box.exec() == QMessageBox::Yes;
 }
 
+// A message box clicks the button whose text begins with a typed letter, and a key still held (or
+// repeated) from the click that led to the question lands in the box: only the access keys
+// (Alt+letter), Tab, the arrows, Space, Enter and Escape answer it.
+class StrayKeyGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool plainText = !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) &&
+                                   !key->text().isEmpty() && key->text().front().isLetterOrNumber();
+            if (key->isAutoRepeat() || plainText)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 int choiceBox(QWidget* parent, QString text, const QStringList& answers, int safe)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -135,6 +157,10 @@ int choiceBox(QWidget* parent, QString text, const QStringList& answers, int saf
     QPushButton* safeButton = buttons.at(static_cast<std::size_t>(safe));
     box.setDefaultButton(safeButton);
     box.setEscapeButton(safeButton);
+    StrayKeyGuard guard;
+    box.installEventFilter(&guard);
+    for (QPushButton* button : buttons)
+        button->installEventFilter(&guard);
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i])

@@ -471,9 +471,9 @@ void TForm1::mnuDeleteClick(QObject* /*Sender*/)
     if (!fileExists(name))
         return;
     File file(name);
-    file.reset(); // a file that may not be written is not deleted
+    file.openForReadingAndWriting(); // a file that may not be written is not deleted
     file.close();
-    file.erase();
+    file.remove();
     refreshFromLabel1();
     mnuClearClick(this);
 }

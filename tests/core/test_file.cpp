@@ -32,9 +32,9 @@ TEST_F(FileIo, NamesAreMatchedExactly)
     writeFile(dir / "both.txt", "lower");
     EXPECT_TRUE(fileExists(dir / "report.txt"));
     EXPECT_FALSE(fileExists(dir / "REPORT.TXT")) << "two spellings are two files";
-    EXPECT_EQ(ioCodeOf([&] { File(dir / "REPORT.TXT").reset(); }), 2);
+    EXPECT_EQ(ioCodeOf([&] { File(dir / "REPORT.TXT").openForReadingAndWriting(); }), 2);
 
-    File(dir / "both.txt").erase();
+    File(dir / "both.txt").remove();
     EXPECT_EQ(readFile(dir / "Both.txt"), "upper") << "the other spelling is another file";
 
     ::mkdir((dir / "Sub").c_str(), 0755);
@@ -49,11 +49,11 @@ TEST_F(FileIo, NamesThatAreNotUtf8StillWork)
     writeFile(dir / name, "turtle");
     EXPECT_TRUE(fileExists(dir / name));
     File f(dir / name);
-    f.reset();
+    f.openForReadingAndWriting();
     char buf[16];
-    EXPECT_EQ(f.blockRead(buf, sizeof buf), 6u);
+    EXPECT_EQ(f.readBlock(buf, sizeof buf), 6u);
     f.close();
-    f.erase();
+    f.remove();
     EXPECT_FALSE(exists(dir / name));
 }
 
@@ -62,44 +62,44 @@ TEST_F(FileIo, OpenRefusesReadOnlyAndMissingFiles)
     writeFile(dir / "ro.txt", "x");
     makeReadOnly(dir / "ro.txt");
     File ro(dir / "ro.txt");
-    EXPECT_EQ(ioCodeOf([&] { ro.reset(); }), 5) << "refused even for root";
-    EXPECT_EQ(ioCodeOf([&] { ro.rewrite(); }), 5);
+    EXPECT_EQ(ioCodeOf([&] { ro.openForReadingAndWriting(); }), 5) << "refused even for root";
+    EXPECT_EQ(ioCodeOf([&] { ro.create(); }), 5);
     EXPECT_EQ(readFile(dir / "ro.txt"), "x");
-    ro.resetForReading();
+    ro.openForReading();
     ro.close();
 
     File missing(dir / "missing.txt");
-    EXPECT_EQ(ioCodeOf([&] { missing.reset(); }), 2);
+    EXPECT_EQ(ioCodeOf([&] { missing.openForReadingAndWriting(); }), 2);
     File inMissingDir(dir / "nodir/new.txt");
-    EXPECT_EQ(ioCodeOf([&] { inMissingDir.rewrite(); }), 3);
+    EXPECT_EQ(ioCodeOf([&] { inMissingDir.create(); }), 3);
     File aDir(dir.path());
-    EXPECT_EQ(ioCodeOf([&] { aDir.reset(); }), 5);
+    EXPECT_EQ(ioCodeOf([&] { aDir.openForReadingAndWriting(); }), 5);
 }
 
 TEST_F(FileIo, BlockReadAndWriteReportTheirCounts)
 {
     File f(dir / "new.bin");
-    f.rewrite();
-    EXPECT_EQ(f.blockWrite("abcdef", 6), 6u);
+    f.create();
+    EXPECT_EQ(f.writeBlock("abcdef", 6), 6u);
     f.close();
-    f.reset();
+    f.openForReadingAndWriting();
     char buf[4];
-    EXPECT_EQ(f.blockRead(buf, 4), 4u);
-    EXPECT_EQ(f.blockRead(buf, 4), 2u);
-    EXPECT_EQ(f.blockRead(buf, 4), 0u);
+    EXPECT_EQ(f.readBlock(buf, 4), 4u);
+    EXPECT_EQ(f.readBlock(buf, 4), 2u);
+    EXPECT_EQ(f.readBlock(buf, 4), 0u);
     f.close();
-    f.rewrite();
+    f.create();
     f.close();
-    EXPECT_EQ(readFile(dir / "new.bin"), "") << "rewrite empties an existing file";
+    EXPECT_EQ(readFile(dir / "new.bin"), "") << "create empties an existing file";
 }
 
 TEST_F(FileIo, TheFaultSeamFailsAWritePartWay)
 {
     File f(dir / "full.bin");
-    f.rewrite();
+    f.create();
     faults::failWritesAfter(3, ENOSPC);
-    EXPECT_EQ(f.blockWrite("abcdef", 6), 3u) << "the short count comes first";
-    EXPECT_EQ(ioCodeOf([&] { f.blockWrite("gh", 2); }), 101);
+    EXPECT_EQ(f.writeBlock("abcdef", 6), 3u) << "the short count comes first";
+    EXPECT_EQ(ioCodeOf([&] { f.writeBlock("gh", 2); }), 101);
 }
 
 TEST_F(FileIo, RenameNeverReplaces)

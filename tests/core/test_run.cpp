@@ -634,7 +634,7 @@ TEST_P(RunTest, ARunOverManyFoldersNamesEachCounterpartBesideItsSource)
     for (int f = 0; f < 5; ++f) {
         folders.push_back(dir / ("f" + std::to_string(f)));
         ASSERT_EQ(::mkdir(folders.back().c_str(), 0755), 0);
-        writeFile(folders.back() + "/.x.zak.morvel-tmp.ABC123", "left by a killed run");
+        writeFile(folders.back() + "/.a.zak.morvel-tmp.ABC123", "left by a killed run"); // "a" is there
         for (const auto& n : names) {
             writeFile(folders.back() + "/" + n, folders.back() + n);
             encrypt.add(folders.back() + "/" + n);
@@ -661,8 +661,9 @@ TEST_P(RunTest, ARunOverManyFoldersNamesEachCounterpartBesideItsSource)
 }
 
 // In place a counterpart that cannot be taken back is the file itself, with the new password:
-// the summary names those files and never calls them unchanged. Where the file system can swap
-// two names, the old files come back and nothing changed.
+// the summary names those files and never calls them unchanged. The old files come back: where
+// the file system can swap two names by the swap, elsewhere since the old file stepped aside
+// under a name of its own instead of being renamed over.
 TEST_F(RunFaults, AnInPlaceBatchThatFailsIsToldAsTheDiskStands)
 {
     // One batch over two folders; the folder x cannot be made durable once its files are in place.
@@ -688,16 +689,9 @@ TEST_F(RunFaults, AnInPlaceBatchThatFailsIsToldAsTheDiskStands)
         EXPECT_EQ(r.done, 0u) << what;
         EXPECT_EQ(listDir(dir / "x"), (std::vector<std::string>{"a.zak", "b.zak"})) << what << ": no temporary";
         EXPECT_EQ(listDir(dir / "y"), std::vector<std::string>{"c.zak"}) << what << ": no temporary";
-        for (const auto& n : names) {
-            const char* key = !exchange && n[0] == 'x' ? "nowe" : "pw";
-            EXPECT_EQ(readFile(dir / n), xored("contents of " + n, key)) << what << ", " << n;
-        }
-        EXPECT_EQ(runSummary(r, planned),
-                  exchange ? "Nic nie zmieniono."
-                           : "Gotowe pliki: 0 z 3; nowe hasło mają jednak już „" + dir / "x/a.zak" + "”, „" +
-                                 dir / "x/b.zak" +
-                                 "”: nie dało się przywrócić ich poprzedniej treści; pozostałe pliki są bez zmian.")
-            << what;
+        for (const auto& n : names)
+            EXPECT_EQ(readFile(dir / n), xored("contents of " + n, "pw")) << what << ", " << n;
+        EXPECT_EQ(runSummary(r, planned), "Nic nie zmieniono.") << what;
     }
 }
 

@@ -140,7 +140,7 @@ TEST_F(RunFiles, TemporariesAreLockedWhileWrittenAndLeftoversRemoved)
 {
     writeFile(dir / "a", big);
     // What a killed run leaves, and what a living run is writing.
-    const std::string left = dir / ".x.zak.morvel-tmp.Ab12Cd";
+    const std::string left = dir / ".a.zak.morvel-tmp.Ab12Cd"; // its source is still there
     const std::string living = dir / ".y.zak.morvel-tmp.Zz9900";
     writeFile(left, "half");
     writeFile(living, "busy");

@@ -418,6 +418,26 @@
         <translation>Nie można utworzyć pliku tymczasowego w %1</translation>
     </message>
     <message>
+        <source>The file %1 was deleted during the run (by another program); it was not brought back</source>
+        <translation>Plik %1 zniknął w czasie przebiegu (usunął go inny program); nie przywrócono go</translation>
+    </message>
+    <message>
+        <source>The file %1 got another hard link during the run; under it the file would keep the old password, so it was left as it was</source>
+        <translation>Plik %1 dostał w czasie przebiegu inne dowiązanie twarde; pod nim zostałby ze starym hasłem, więc go nie zmieniono</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 i %2 innych</translation>
+    </message>
+    <message>
+        <source>The folder %1 changed during the run (swapped or renamed); nothing after it was touched</source>
+        <translation>Folder %1 zmienił się w czasie przebiegu (podmieniony lub przemianowany); niczego po nim nie ruszano</translation>
+    </message>
+    <message>
+        <source>The name %1 would be too long: %2 bytes, and the file system takes at most %3</source>
+        <translation>Nazwa %1 byłaby za długa: %2 bajtów, a system plików przyjmuje najwyżej %3</translation>
+    </message>
+    <message>
         <source>the password does not seem to fit these files; nothing was written:</source>
         <translation>hasło nie pasuje do tych plików; nic nie zapisano:</translation>
     </message>

@@ -45,17 +45,17 @@ void File::open(int flags)
     }
 }
 
-void File::reset()
+void File::openForReadingAndWriting()
 {
     open(O_RDWR);
 }
 
-void File::resetForReading()
+void File::openForReading()
 {
     open(O_RDONLY);
 }
 
-void File::rewrite()
+void File::create()
 {
     open(O_RDWR | O_CREAT | O_TRUNC);
 }
@@ -67,7 +67,7 @@ void File::adopt(std::string name, int fd)
     fd_ = fd;
 }
 
-std::size_t File::blockRead(void* buffer, std::size_t n)
+std::size_t File::readBlock(void* buffer, std::size_t n)
 {
     if (!isOpen())
         throw Error(ErrorCode::FileNotOpen);
@@ -86,7 +86,7 @@ std::size_t File::blockRead(void* buffer, std::size_t n)
     return done;
 }
 
-std::size_t File::blockWrite(const void* buffer, std::size_t n)
+std::size_t File::writeBlock(const void* buffer, std::size_t n)
 {
     if (!isOpen())
         throw Error(ErrorCode::FileNotOpen);
@@ -144,7 +144,7 @@ void File::closeQuietly() noexcept
     }
 }
 
-void File::erase()
+void File::remove()
 {
     if (isOpen())
         throw Error(ErrorCode::FileStillOpen);

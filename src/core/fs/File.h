@@ -35,23 +35,22 @@ public:
         return *this;
     }
 
-    void assign(std::string name) { name_ = std::move(name); }
     const std::string& name() const noexcept { return name_; }
 
     // Opens an existing file for reading and writing. A file without write bits is
     // refused (AccessDenied), whoever runs the program.
-    void reset();
+    void openForReadingAndWriting();
     // Opens an existing file for reading only.
-    void resetForReading();
+    void openForReading();
     // Creates the file, or empties it when it exists, for reading and writing.
-    void rewrite();
+    void create();
     // Takes over an open descriptor of the file `name`.
     void adopt(std::string name, int fd);
 
     // Reads up to n bytes; returns how many were read, 0 at the end of the file.
-    std::size_t blockRead(void* buffer, std::size_t n);
+    std::size_t readBlock(void* buffer, std::size_t n);
     // Writes up to n bytes; returns how many were written (fewer only when the disk is full).
-    std::size_t blockWrite(const void* buffer, std::size_t n);
+    std::size_t writeBlock(const void* buffer, std::size_t n);
     // Makes the written data durable.
     void sync();
     void close();
@@ -59,7 +58,7 @@ public:
     void closeQuietly() noexcept;
 
     // Deletes the file bound to this closed variable.
-    void erase();
+    void remove();
     // Renames the file bound to this closed variable; never replaces an existing file.
     void rename(const std::string& newName);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 namespace morvel::faults {
 namespace {
@@ -19,6 +20,9 @@ int gFlushSkip = 0;
 std::string gNoReplace;
 std::string gTypeFault;
 long gType = 0;
+std::function<void()> gHook;
+Step gHookStep = Step::OpenSource;
+std::atomic<bool> gHookSet{false};
 std::atomic<std::size_t> gFileSyncs{0};
 std::atomic<std::size_t> gFileSystemSyncs{0};
 
@@ -67,6 +71,31 @@ void clear()
     gFlushFault.clear();
     gTypeFault.clear();
     gNoReplace.clear();
+    gHook = nullptr;
+    gHookSet = false;
+}
+
+void beforeStep(Step step, std::function<void()> hook)
+{
+    const std::lock_guard lock(gMutex);
+    gHook = std::move(hook);
+    gHookStep = step;
+    gHookSet = static_cast<bool>(gHook);
+}
+
+void reachedStep(Step step)
+{
+    if (!gHookSet.load())
+        return;
+    std::function<void()> hook;
+    {
+        const std::lock_guard lock(gMutex);
+        if (!gHook || gHookStep != step)
+            return;
+        hook = std::exchange(gHook, nullptr);
+        gHookSet = false;
+    }
+    hook();
 }
 
 void withoutNoReplace(const std::string& part)

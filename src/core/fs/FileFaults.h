@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace morvel::faults {
 
-// After `bytes` more bytes have been written by File::blockWrite, the next write fails with
+// After `bytes` more bytes have been written by File::writeBlock, the next write fails with
 // errno `err`. A negative count switches it off.
 void failWritesAfter(std::int64_t bytes, int err);
 // The next removeFile of a path ending in `suffix` fails with errno `err`.
@@ -23,6 +24,11 @@ void fileSystemTypeOf(const std::string& part, long type);
 // Renames to a path containing `part` act as on FAT: no RENAME_NOREPLACE, no RENAME_EXCHANGE,
 // no hard links.
 void withoutNoReplace(const std::string& part);
+// The steps of a run at which a test may change the file system under it: another program
+// swapping a folder for a link, renaming one, writing a file.
+enum class Step { OpenSource, CreateTemporary, PutInPlace, DeleteSource };
+// Calls `hook` once, just before the run's next `step` (on the thread that takes it).
+void beforeStep(Step step, std::function<void()> hook);
 // How many fdatasync and syncfs calls the file layer has made since the last clear().
 struct FlushCounts {
     std::size_t fileSyncs = 0;
@@ -47,6 +53,8 @@ int flushFault(const std::string& path);
 // Counts an fdatasync or a syncfs. Safe from any thread.
 void countedFileSync() noexcept;
 void countedFileSystemSync() noexcept;
+// Runs and forgets the hook set for `step`, if any.
+void reachedStep(Step step);
 // True when renames to `path` are to act as on FAT.
 bool noReplaceFault(const std::string& path);
 // The file-system type set for `path` by fileSystemTypeOf, if any.

@@ -16,11 +16,11 @@ std::string readHead(const std::string& path, std::size_t bytes)
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw Error(quoted(path) + " nie jest zwykłym plikiem, lecz " + kindOf(st.st_mode));
     File file(path);
-    file.resetForReading();
+    file.openForReading();
     std::string head(bytes, '\0');
     std::size_t got = 0;
     while (got < bytes) {
-        const std::size_t n = file.blockRead(head.data() + got, bytes - got);
+        const std::size_t n = file.readBlock(head.data() + got, bytes - got);
         if (n == 0)
             break;
         got += n;

@@ -2,6 +2,7 @@
 
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
+#include "core/fs/Folder.h"
 #include "core/fs/Paths.h"
 
 #include "core/text/Names.h"
@@ -38,13 +39,13 @@ int openRetrying(const std::string& path, int flags, unsigned mode) noexcept
 void copyAcrossFileSystems(const std::string& from, const std::string& to)
 {
     File source(from);
-    source.resetForReading();
+    source.openForReading();
     const struct stat st = statusOf(source);
     const int fd = openChecked(to, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777);
     try {
         std::vector<char> buffer(256 * 1024);
         for (;;) {
-            const std::size_t n = source.blockRead(buffer.data(), buffer.size());
+            const std::size_t n = source.readBlock(buffer.data(), buffer.size());
             if (n == 0)
                 break;
             std::size_t done = 0;
@@ -231,6 +232,56 @@ int renameNoReplace(const std::string& from, const std::string& to) noexcept
     if (::rename(from.c_str(), to.c_str()) != 0)
         return errno;
     return 0;
+}
+
+int renameNoReplace(const Folder& folder, const std::string& from, const std::string& to) noexcept
+{
+    const int dir = folder.handle();
+    bool faked = false;
+    try {
+        faked = faults::noReplaceFault(folder.pathOf(to));
+    } catch (...) {
+        return ENOMEM;
+    }
+    if (!faked && ::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!faked && errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // The file system cannot rename without replacing: a hard link can't replace either.
+    if (faked)
+        errno = EPERM;
+    if (!faked && ::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
+        if (::unlinkat(dir, from.c_str(), 0) != 0) {
+            const int err = errno;
+            ::unlinkat(dir, to.c_str(), 0);
+            return err;
+        }
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS &&
+        errno != EMLINK)
+        return errno;
+    // Neither (FAT, exFAT): a plain rename after a check that the name is free (see above).
+    struct stat st;
+    if (folder.status(to, st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    if (::renameat(dir, from.c_str(), dir, to.c_str()) != 0)
+        return errno;
+    return 0;
+}
+
+void setArchiveOnly(const Folder& folder, const std::string& name) noexcept
+{
+    // Failures are ignored, as the attribute change has always been; a link is not followed.
+    const int fd = folder.openFile(name, O_RDONLY);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+    ::close(fd);
 }
 
 void removeFile(const std::string& path)

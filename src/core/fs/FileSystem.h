@@ -11,6 +11,7 @@
 namespace morvel {
 
 class File;
+class Folder;
 
 // True only for an existing file (not a directory); false for an empty name.
 bool fileExists(const std::string& path);
@@ -32,6 +33,12 @@ void moveFile(const std::string& from, const std::string& to);
 // undone when the unlink fails. Returns 0 or the errno: EEXIST when `to` exists, EXDEV across
 // file systems.
 int renameNoReplace(const std::string& from, const std::string& to) noexcept;
+
+// The same for two names in the held `folder`.
+int renameNoReplace(const Folder& folder, const std::string& from, const std::string& to) noexcept;
+
+// The stand-in for "archive only" for the file `name` in `folder`, never through a link.
+void setArchiveOnly(const Folder& folder, const std::string& name) noexcept;
 
 // Deletes a file by its exact path (no name matching).
 void removeFile(const std::string& path);

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <set>
 #include <sys/acl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,6 +24,22 @@ namespace morvel {
 namespace {
 
 constexpr std::size_t kTempSuffix = 6; // the XXXXXX of mkostemp
+// The first character of the suffix of a temporary that holds a whole version of a file: the
+// file rewritten in place, or an old file stepped aside. Other temporaries never begin so.
+constexpr char kWholeMark = 'R';
+
+// The suffix of a temporary's name.
+std::string randomSuffix(bool whole)
+{
+    static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQSTUVWXYZ"; // no R
+    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+    std::string suffix;
+    for (std::size_t k = 0; k < kTempSuffix; ++k)
+        suffix += kChars[random() % (sizeof kChars - 1)];
+    if (whole)
+        suffix[0] = kWholeMark;
+    return suffix;
+}
 
 bool alnum(char c)
 {
@@ -112,14 +131,26 @@ void copyAclAndAttributes(int from, int fd, mode_t mode, const struct stat& like
         .worded("changed-not-replaced", {dest});
 }
 
+[[noreturn]] void throwLinked(const std::string& dest)
+{
+    throw Error(
+        "Plik " + quoted(dest) +
+        " dostał w czasie przebiegu inne dowiązanie twarde; pod nim zostałby ze starym hasłem, więc go nie zmieniono")
+        .worded("linked-during-run", {dest});
+}
+
 } // namespace
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : file_(std::move(other.file_))
+    : folder_(std::move(other.folder_))
+    , tempName_(std::move(other.tempName_))
+    , destName_(std::move(other.destName_))
+    , file_(std::move(other.file_))
     , replaced_(std::move(other.replaced_))
     , dest_(std::move(other.dest_))
     , identity_(other.identity_)
     , times_(other.times_)
+    , whole_(other.whole_)
     , state_(std::exchange(other.state_, State::None))
 {
 }
@@ -128,11 +159,15 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept
 {
     if (this != &other) {
         discard();
+        folder_ = std::move(other.folder_);
+        tempName_ = std::move(other.tempName_);
+        destName_ = std::move(other.destName_);
         file_ = std::move(other.file_);
         replaced_ = std::move(other.replaced_);
         dest_ = std::move(other.dest_);
         identity_ = other.identity_;
         times_ = other.times_;
+        whole_ = other.whole_;
         state_ = std::exchange(other.state_, State::None);
     }
     return *this;
@@ -145,16 +180,32 @@ TempFile::~TempFile()
 
 void TempFile::discard() noexcept
 {
-    if (state_ == State::Written || (state_ == State::Replaced && replaced_.isOpen()))
-        ::unlink(path().c_str());
+    if (folder_ && (state_ == State::Written || (state_ == State::Replaced && replaced_.isOpen())))
+        ::unlinkat(folder_->handle(), tempName_.c_str(), 0);
     file_.closeQuietly();
     replaced_.closeQuietly();
     state_ = State::None;
 }
 
+// The longest stem of a temporary's name: with the dot, the marker and the suffix it fits the
+// 255 bytes of NAME_MAX, and the 255 UTF-16 units of exFAT and VFAT.
+constexpr std::size_t kMostStem = 255 - 1 - kTempMarker.size() - kTempSuffix;
+
+// The stem of a temporary's name for `name`: the name itself, or as much of it as fits, cut
+// where a character begins (a UTF-8 sequence is never split).
+std::string_view stemOf(std::string_view name)
+{
+    if (name.size() <= kMostStem)
+        return name;
+    std::size_t cut = kMostStem;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
 std::string temporaryPattern(const std::string& dest)
 {
-    const std::string stem = baseName(dest).substr(0, 200); // room for the marker within NAME_MAX
+    const std::string stem(stemOf(baseName(dest)));
     return joinPath(dirName(dest), "." + stem + std::string(kTempMarker) + std::string(kTempSuffix, 'X'));
 }
 
@@ -176,36 +227,46 @@ void TempFile::closeNamed() noexcept
     file_.closeQuietly();
 }
 
-TempFile TempFile::create(const std::string& dest, const struct stat& like, int likeFd)
+TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string destName, const struct stat& like,
+                          int likeFd, bool whole)
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string pattern = temporaryPattern(dest);
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    faults::reachedStep(faults::Step::CreateTemporary);
+    const std::string head = "." + std::string(stemOf(destName)) + std::string(kTempMarker);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = head + randomSuffix(whole);
+        const int fd = folder->openFile(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
         if (fd < 0)
-            throwPathErrno(errno, pattern);
+            throwErrno(errno);
         TempFile temp;
-        temp.file_.adopt(std::move(pattern), fd);
+        temp.file_.adopt(folder->pathOf(name), fd);
         struct stat st;
         // A cleaner may have taken it between its creation and the lock: then it is gone.
         if (lockFile(fd) != FileLock::HeldElsewhere && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
-            temp.dest_ = dest;
+            temp.dest_ = folder->pathOf(destName);
+            temp.tempName_ = name;
+            temp.destName_ = std::move(destName);
+            temp.folder_ = std::move(folder);
             temp.identity_ = FileIdentity::of(st);
             temp.state_ = State::Written;
+            temp.whole_ = whole;
             const mode_t mode = copyAccess(fd, st, like);
             if (likeFd >= 0)
                 copyAclAndAttributes(likeFd, fd, mode, like);
             return temp;
         }
     }
-    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(dirName(dest)))
-        .worded("no-temporary", {dirName(dest)});
+    const std::string where = folder->path().empty() ? "." : folder->path();
+    throw Error(ErrorCode::AccessDenied, "Nie można utworzyć pliku tymczasowego w " + quoted(where))
+        .worded("no-temporary", {where});
 }
 
 void TempFile::throwIfVanished() const
 {
     const int saved = errno;
     struct stat st;
-    if (linkStatus(path(), st) == ENOENT) {
+    if (folder_->status(tempName_, st) == ENOENT) {
         // Another program deleted it: the name missing is the temporary's, not the source's.
         throw Error("Plik tymczasowy " + quoted(path()) +
                     " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian")
@@ -218,7 +279,8 @@ void TempFile::commit()
 {
     if (state_ != State::Written)
         return;
-    const int err = renameNoReplace(path(), dest_);
+    faults::reachedStep(faults::Step::PutInPlace);
+    const int err = renameNoReplace(*folder_, tempName_, destName_);
     if (err == EEXIST) {
         throw Error(ErrorCode::AlreadyExists,
                     "Plik " + quoted(dest_) + " pojawił się w czasie przebiegu; nie został zastąpiony")
@@ -232,12 +294,25 @@ void TempFile::commit()
     closeNamed();
 }
 
+std::string TempFile::freshName() const
+{
+    return "." + std::string(stemOf(destName_)) + std::string(kTempMarker) + randomSuffix(true);
+}
+
 void TempFile::replace(const FileIdentity& planned)
 {
     if (state_ != State::Written)
         return;
-    const int fd = openNoFollow(dest_, O_RDONLY);
+    const Folder& dir = *folder_;
+    const int fd = dir.openFile(destName_, O_RDONLY);
     if (fd < 0 && errno == ENOENT) {
+        // A file rewritten in place that another program deleted meanwhile stays deleted.
+        if (whole_) {
+            throw Error(ErrorCode::FileNotFound,
+                        "Plik " + quoted(dest_) +
+                            " zniknął w czasie przebiegu (usunął go inny program); nie przywrócono go")
+                .worded("deleted-during-run", {dest_});
+        }
         // The planned file went away meanwhile: nothing to replace, and nothing may be.
         commit();
         return;
@@ -250,34 +325,67 @@ void TempFile::replace(const FileIdentity& planned)
     // The planned file, and not written to since: a change made meanwhile is not thrown away.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !FileIdentity::of(st).unchanged(planned))
         throwChanged(dest_);
-    requireMayReplace(dest_, st.st_mode);
+    requireMayReplace(dir, destName_, st.st_mode);
     lockForRun(fd, dest_);
-    // Swap the two names in one step, then make sure it was the planned file that left. It
-    // stays under the temporary's name, locked, until the batch is complete.
-    const char* temp = path().c_str();
+    // Rewritten in place, a file that got another name meanwhile would keep its old contents
+    // under that name.
+    if (whole_ && st.st_nlink > 1)
+        throwLinked(dest_);
+    faults::reachedStep(faults::Step::PutInPlace);
+    // Swap the two names in one step, then make sure it was the planned file that left, unchanged
+    // (a write through a descriptor opened earlier lands after any check made before). It stays
+    // under the temporary's name, locked, until the batch is complete.
+    const int d = dir.handle();
     const bool exchange = !faults::noReplaceFault(dest_);
-    if (exchange && ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) == 0) {
+    if (exchange && ::renameat2(d, tempName_.c_str(), d, destName_.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat left;
-        if (linkStatus(temp, left) == 0 && FileIdentity::of(left).sameFile(FileIdentity::of(st))) {
+        if (dir.status(tempName_, left) == 0 && FileIdentity::of(left).unchanged(FileIdentity::of(st)) &&
+            !(whole_ && left.st_nlink > 1)) {
             replaced_ = std::move(old);
             state_ = State::Replaced;
             closeNamed();
             return;
         }
-        ::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE);
+        ::renameat2(d, tempName_.c_str(), d, destName_.c_str(), RENAME_EXCHANGE);
         throwChanged(dest_);
     }
     if (exchange && errno == ENOENT)
         throwIfVanished();
     if (exchange && errno != EINVAL && errno != ENOSYS)
         throwErrno(errno);
-    // No exchange on this file system: the check above is as close as it gets.
-    if (::rename(temp, dest_.c_str()) != 0) {
-        const int err = errno;
+    // No exchange on this file system (exFAT, FAT, some FUSE): never a rename over the old file,
+    // which such drivers carry out as a deletion and then a new entry. The old file first steps
+    // aside under a temporary's name, then the new one takes the name: whenever a crash comes,
+    // one whole version has the name or a temporary's name, and the next run's clean-up gives
+    // the name back to a temporary only where nothing else holds the data.
+    std::string aside;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        aside = freshName();
+        err = renameNoReplace(dir, destName_, aside);
+    }
+    if (err == ENOENT)
+        throwChanged(dest_);
+    if (err != 0)
+        throwErrno(err);
+    struct stat left;
+    if (dir.status(aside, left) != 0 || !FileIdentity::of(left).unchanged(FileIdentity::of(st)) ||
+        (whole_ && left.st_nlink > 1)) {
+        renameNoReplace(dir, aside, destName_);
+        throwChanged(dest_);
+    }
+    err = renameNoReplace(dir, tempName_, destName_);
+    if (err != 0) {
+        renameNoReplace(dir, aside, destName_);
         if (err == ENOENT)
             throwIfVanished();
+        if (err == EEXIST)
+            throwChanged(dest_);
         throwErrno(err);
     }
+    // From now on the temporary's name is the old file's, which goes once the batch is complete.
+    tempName_ = std::move(aside);
+    replaced_ = std::move(old);
     state_ = State::Replaced;
     closeNamed();
 }
@@ -295,7 +403,7 @@ Withdrawal TempFile::withdraw() noexcept
         break;
     }
     struct stat st;
-    if (const int err = linkStatus(dest_, st)) {
+    if (const int err = folder_->status(destName_, st)) {
         if (err != ENOENT)
             return Withdrawal::Failed;
         state_ = State::None;
@@ -303,11 +411,8 @@ Withdrawal TempFile::withdraw() noexcept
     }
     if (!FileIdentity::of(st).sameFile(identity_))
         return Withdrawal::Changed;
-    try {
-        removeFile(dest_);
-    } catch (const Error&) {
+    if (folder_->remove(destName_) != 0)
         return Withdrawal::Failed;
-    }
     state_ = State::None;
     return Withdrawal::Done;
 }
@@ -315,28 +420,36 @@ Withdrawal TempFile::withdraw() noexcept
 Withdrawal TempFile::restore() noexcept
 {
     // Swap back while the destination is still this file, then the temporary's name holds it.
+    const Folder& dir = *folder_;
     struct stat st;
-    if (linkStatus(dest_, st) != 0 || !FileIdentity::of(st).sameFile(identity_))
+    if (dir.status(destName_, st) != 0 || !FileIdentity::of(st).sameFile(identity_))
         return Withdrawal::Changed;
-    const char* temp = path().c_str();
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) != 0)
+    const int d = dir.handle();
+    if (::renameat2(d, tempName_.c_str(), d, destName_.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat back;
+        if (dir.status(tempName_, back) == 0 && FileIdentity::of(back).sameFile(identity_))
+            ::unlinkat(d, tempName_.c_str(), 0);
+    } else if (errno == EINVAL || errno == ENOSYS || faults::noReplaceFault(dest_)) {
+        // No exchange: the new file goes, then the old one takes its name back. A crash between
+        // leaves the old one whole under the temporary's name, which the next run gives back.
+        if (dir.remove(destName_) != 0 || renameNoReplace(dir, tempName_, destName_) != 0)
+            return Withdrawal::Failed;
+    } else {
         return Withdrawal::Failed;
-    struct stat back;
-    if (linkStatus(temp, back) == 0 && FileIdentity::of(back).sameFile(identity_))
-        ::unlink(temp);
+    }
     replaced_.closeQuietly();
     state_ = State::None;
     return Withdrawal::Done;
 }
 
-void requireMayReplace(const std::string& path, mode_t mode)
+void requireMayReplace(const Folder& folder, const std::string& name, mode_t mode)
 {
     if ((mode & 0222) == 0)
         throw Error(ErrorCode::AccessDenied);
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(folder.handle(), name.c_str(), W_OK, AT_EACCESS) != 0) {
         if (errno == EACCES || errno == EPERM)
             throw Error(ErrorCode::AccessDenied);
-        throwPathErrno(errno, path);
+        throwErrno(errno);
     }
 }
 
@@ -353,28 +466,120 @@ bool isTemporaryName(std::string_view name)
     return true;
 }
 
-void removeAbandonedTemporaries(const std::string& dir) noexcept
+namespace {
+
+// The names in the held `folder`, but "." and "..".
+std::vector<std::string> namesIn(const Folder& folder)
 {
+    std::vector<std::string> names;
+    const int fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+bool endsInEncryptedSuffix(std::string_view name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return tail == ".zak";
+}
+
+// What is to become of an abandoned temporary whose name was made for `stem`.
+enum class Fate { Remove, Restore, Keep };
+
+Fate fateOf(std::string_view temp, std::string_view stem, const std::set<std::string, std::less<>>& names)
+{
+    if (names.count(stem) > 0)
+        return Fate::Remove; // the name holds the file, old or new: the temporary is a copy
+    const bool maybeCut = stem.size() + 3 >= kMostStem;
+    if (maybeCut) {
+        const auto from = names.lower_bound(stem);
+        if (from != names.end() && from->compare(0, stem.size(), stem) == 0)
+            return Fate::Remove;
+        return Fate::Keep; // the name it was for is not known: nothing is guessed
+    }
+    // A whole version of a file rewritten in place, or stepped aside: complete before it took
+    // or gave up the name, so it is the file itself.
+    if (temp[temp.size() - kTempSuffix] == kWholeMark)
+        return Fate::Restore;
+    // A counterpart: while the file it is made from is there, it may be half written.
+    if (endsInEncryptedSuffix(stem) && names.count(stem.substr(0, stem.size() - 4)) > 0)
+        return Fate::Remove;
+    for (auto it = names.lower_bound(stem); it != names.end() && it->compare(0, stem.size(), stem) == 0; ++it) {
+        if (it->size() == stem.size() + 4)
+            return Fate::Remove; // its source, named with four more characters
+    }
+    // Neither its name nor its source: it may be half written, or all that is left. Kept.
+    return Fate::Keep;
+}
+
+} // namespace
+
+std::vector<std::string> removeAbandonedTemporaries(const Folder& folder) noexcept
+{
+    std::vector<std::string> kept;
+    bool changed = false;
     try {
-        for (const std::string& name : directoryEntries(dir)) {
+        const std::vector<std::string> all = namesIn(folder);
+        std::set<std::string, std::less<>> names;
+        for (const std::string& name : all) {
+            if (!isTemporaryName(name))
+                names.insert(name);
+        }
+        for (const std::string& name : all) {
             if (!isTemporaryName(name))
                 continue;
-            const std::string path = joinPath(dir, name);
-            const int fd = openNoFollow(path, O_RDONLY);
+            const int fd = folder.openFile(name, O_RDONLY);
             if (fd < 0)
                 continue;
             File held;
-            held.adopt(path, fd);
+            held.adopt(folder.pathOf(name), fd);
             struct stat heldStat, named;
             // Free to lock means no run writes it; the name must still be that file. Without
             // locks there is no telling, so it stays.
-            if (::fstat(fd, &heldStat) == 0 && S_ISREG(heldStat.st_mode) && lockFile(fd) == FileLock::Taken &&
-                linkStatus(path, named) == 0 && FileIdentity::of(named).sameFile(FileIdentity::of(heldStat)))
-                ::unlink(path.c_str());
+            if (::fstat(fd, &heldStat) != 0 || !S_ISREG(heldStat.st_mode) || lockFile(fd) != FileLock::Taken ||
+                folder.status(name, named) != 0 || !FileIdentity::of(named).sameFile(FileIdentity::of(heldStat)))
+                continue;
+            const std::string_view stem =
+                std::string_view(name).substr(1, name.size() - 1 - kTempMarker.size() - kTempSuffix);
+            switch (fateOf(name, stem, names)) {
+            case Fate::Remove:
+                changed |= ::unlinkat(folder.handle(), name.c_str(), 0) == 0;
+                break;
+            case Fate::Restore:
+                if (renameNoReplace(folder, name, std::string(stem)) == 0) {
+                    names.emplace(stem);
+                    changed = true;
+                    break;
+                }
+                kept.push_back(folder.pathOf(name));
+                break;
+            case Fate::Keep:
+                kept.push_back(folder.pathOf(name));
+                break;
+            }
         }
+        if (changed)
+            folder.sync();
     } catch (...) {
         // a folder that cannot be read holds nothing to clean
     }
+    return kept;
 }
 
 } // namespace morvel

@@ -5,11 +5,14 @@
 
 #include "core/fs/File.h"
 #include "core/fs/FileIdentity.h"
+#include "core/fs/Folder.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -21,13 +24,17 @@ inline constexpr std::string_view kTempMarker = ".morvel-tmp.";
 std::string temporaryPattern(const std::string& dest);
 // True for a name this program gives its temporaries.
 bool isTemporaryName(std::string_view name);
-// Removes the temporaries in `dir` that no run holds any more (left by a run that was killed).
-void removeAbandonedTemporaries(const std::string& dir) noexcept;
+// Removes the temporaries in `folder` that no run holds any more (left by a run that was
+// killed), but only those whose data provably exists elsewhere: the name it was made for holds
+// the file, or the file it is being made from is still there. A whole version of a file (one
+// rewritten in place, or an old one stepped aside) whose name is free is given that name back.
+// Returns the paths of those it had to keep, as they may be the only copy of their data.
+std::vector<std::string> removeAbandonedTemporaries(const Folder& folder) noexcept;
 
-// Refuses ("File access denied") to replace the existing file `path` of mode `mode` unless
-// the user may write it, as the effective ids say; a file without write bits is read-only
+// Refuses ("File access denied") to replace the existing file `name` in `folder` of mode `mode`
+// unless the user may write it, as the effective ids say; a file without write bits is read-only
 // whoever runs the program.
-void requireMayReplace(const std::string& path, mode_t mode);
+void requireMayReplace(const Folder& folder, const std::string& name, mode_t mode);
 
 // What TempFile::withdraw did.
 enum class Withdrawal {
@@ -51,10 +58,15 @@ public:
     // gets the permissions of the file whose status is `like`, never wider; given that file
     // open as `likeFd`, also its access ACL (in place of what a folder's default ACL would
     // grant) and its user.* attributes.
-    static TempFile create(const std::string& dest, const struct stat& like, int likeFd = -1);
+    // `whole`: it is the file rewritten in place, complete before it takes the name (the
+    // clean-up after a crash may then give it the name).
+    static TempFile create(std::shared_ptr<const Folder> folder, std::string destName, const struct stat& like,
+                           int likeFd = -1, bool whole = false);
 
+    // Paths for messages; every step names the files by the folder and a name.
     const std::string& path() const noexcept { return file_.name(); }
     const std::string& dest() const noexcept { return dest_; }
+    const std::shared_ptr<const Folder>& folder() const noexcept { return folder_; }
     // The open temporary, to write to.
     File& file() noexcept { return file_; }
     // Makes its data durable (fdatasync).
@@ -78,6 +90,8 @@ public:
     [[nodiscard]] Withdrawal withdraw() noexcept;
 
 private:
+    // A new name for a whole version of the file, in its folder.
+    std::string freshName() const;
     enum class State { None, Written, Named, Replaced };
     void discard() noexcept;
     // Throws the error that tells the temporary was deleted by another program, if it was.
@@ -86,11 +100,15 @@ private:
     // Named now: lets go of the open file, with the times setTimes gave it.
     void closeNamed() noexcept;
 
+    std::shared_ptr<const Folder> folder_;
+    std::string tempName_;
+    std::string destName_;
     File file_;
     File replaced_; // the planned file it replaced, kept aside under path() until let go
     std::string dest_;
     FileIdentity identity_{};
     std::optional<std::pair<timespec, timespec>> times_; // access, modification
+    bool whole_ = false;                                 // the file itself, rewritten in place
     State state_ = State::None;
 };
 

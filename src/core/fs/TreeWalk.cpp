@@ -1,6 +1,7 @@
 #include "core/fs/TreeWalk.h"
 
 #include "core/fs/FileSystem.h"
+#include "core/fs/Folder.h"
 #include "core/fs/Paths.h"
 
 #include <algorithm>
@@ -47,19 +48,12 @@ mode_t typeOf(const dirent& e, int dirFd)
     }
 }
 
-// The folder's entries sorted by name, or nothing when the folder below the walk's top has
-// turned into a symbolic link since it was listed (O_NOFOLLOW refuses it). The top is opened
-// as named.
-std::optional<std::vector<Entry>> readFolder(const std::string& path, bool top)
+// The entries of the held folder, sorted by name.
+std::vector<Entry> readFolder(const Folder& folder)
 {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW));
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && !top && errno == ELOOP)
-        return std::nullopt;
+    const int fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throwPathErrno(errno, path);
+        throwErrno(errno);
     std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(fd), &::closedir);
     if (!d) {
         const int err = errno;
@@ -83,26 +77,39 @@ std::optional<std::vector<Entry>> readFolder(const std::string& path, bool top)
     return entries;
 }
 
-void walk(const std::string& dir, bool top, const std::function<bool(std::string_view)>& take,
-          const std::function<void(const std::string&)>& found, std::vector<PassedOver>& passedOver)
+// Walks the held folder. Each subfolder is opened from it, by its name and never through a
+// link, so a folder swapped for a link after it was listed leads nowhere: it is passed over.
+void walk(const Folder& folder, const std::function<bool(std::string_view)>& take,
+          const std::function<void(const std::string&, const FilePlace&)>& found, std::vector<PassedOver>& passedOver)
 {
-    std::optional<std::vector<Entry>> entries;
+    std::vector<Entry> entries;
     try {
-        entries = readFolder(dir, top);
+        entries = readFolder(folder);
     } catch (const Error& e) {
-        throw UnreadableFolder(dir, e);
+        throw UnreadableFolder(folder.path(), e);
     }
-    if (!entries) {
-        passedOver.push_back({dir, S_IFLNK});
-        return;
-    }
-    for (Entry& entry : *entries) {
+    for (Entry& entry : entries) {
         if (entry.type == S_IFDIR) {
-            walk(joinPath(dir, entry.name), false, take, found, passedOver);
+            const std::shared_ptr<const Folder> sub = folder.openChild(entry.name);
+            if (sub) {
+                walk(*sub, take, found, passedOver);
+                continue;
+            }
+            const int err = errno;
+            std::string path = folder.pathOf(entry.name);
+            if (err == ELOOP || err == ENOTDIR) {
+                passedOver.push_back({std::move(path), S_IFLNK}); // turned into a link since it was listed
+                continue;
+            }
+            try {
+                throwErrno(err);
+            } catch (const Error& e) {
+                throw UnreadableFolder(std::move(path), e);
+            }
         } else if (take(entry.name)) {
-            std::string path = joinPath(dir, entry.name);
+            std::string path = folder.pathOf(entry.name);
             if (entry.type == S_IFREG)
-                found(path);
+                found(path, folder.place());
             else
                 passedOver.push_back({std::move(path), entry.type});
         }
@@ -112,9 +119,17 @@ void walk(const std::string& dir, bool top, const std::function<bool(std::string
 } // namespace
 
 void collectRegularFiles(const std::string& dir, const std::function<bool(std::string_view name)>& take,
-                         const std::function<void(const std::string& path)>& found, std::vector<PassedOver>& passedOver)
+                         const std::function<void(const std::string& path, const FilePlace& folder)>& found,
+                         std::vector<PassedOver>& passedOver)
 {
-    walk(dir, true, take, found, passedOver);
+    // The top is opened as named ("link/" enters the folder the link points to).
+    std::shared_ptr<const Folder> top;
+    try {
+        top = Folder::open(dir);
+    } catch (const Error& e) {
+        throw UnreadableFolder(dir, e);
+    }
+    walk(*top, take, found, passedOver);
 }
 
 } // namespace morvel

@@ -2,6 +2,7 @@
 // symbolic link.
 #pragma once
 
+#include "core/fs/FileIdentity.h"
 #include "core/text/Error.h"
 
 #include <functional>
@@ -34,12 +35,13 @@ private:
 };
 
 // Hands `found` every regular file under the folder `dir` whose name `take` accepts, depth
-// first, the entries of each folder in byte order of their names; the paths begin with `dir`. Every subfolder is
-// entered, whatever its name, unless it is a symbolic link. Accepted names of entries that are neither regular files
-// nor folders go to `passedOver`. `dir` itself is opened as named (so "link/" enters the folder a link points to).
-// Throws UnreadableFolder.
+// first, the entries of each folder in byte order of their names; the paths begin with `dir`, and each comes with
+// the identity of the folder the walk held when it found it. Every subfolder is entered, whatever its name, unless it
+// is a symbolic link (one swapped for a link after it was listed included). Accepted names of entries that are neither
+// regular files nor folders go to `passedOver`. `dir` itself is opened as named (so "link/" enters the folder a link
+// points to). Throws UnreadableFolder.
 void collectRegularFiles(const std::string& dir, const std::function<bool(std::string_view name)>& take,
-                         const std::function<void(const std::string& path)>& found,
+                         const std::function<void(const std::string& path, const FilePlace& folder)>& found,
                          std::vector<PassedOver>& passedOver);
 
 } // namespace morvel

@@ -1,7 +1,10 @@
 #include "core/run/Batch.h"
 
 #include "core/fs/FileSystem.h"
-#include "core/fs/Paths.h"
+#include "core/fs/Folder.h"
+
+#include <cerrno>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <map>
@@ -51,20 +54,24 @@ void Batch::makeDurable(std::size_t syncfsFrom)
     }
     // One syncfs per file system where it reaches the files; elsewhere (FUSE, network file
     // systems) each file its own fdatasync, or the sources would go with nothing on the disk.
-    std::map<std::string, bool> dirs; // folder of temporaries: its file system takes a syncfs
+    std::map<const Folder*, bool, ByFolderPath> dirs; // folder of temporaries: its file system takes a syncfs
     for (const StagedFile& s : files_) {
         if (!s.durable)
-            dirs.emplace(dirName(s.file.temp()), false);
+            dirs.emplace(s.file.destFolder().get(), false);
     }
     std::set<dev_t> done;
     for (auto& [dir, bySyncfs] : dirs) {
-        const File folder = openFolder(dir);
+        File folder;
+        const int fd = ::openat(dir->handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throwErrno(errno);
+        folder.adopt(dir->path().empty() ? "." : dir->path(), fd);
         bySyncfs = syncfsReachesFiles(folder);
         if (bySyncfs && done.insert(statusOf(folder).st_dev).second)
             syncFileSystem(folder);
     }
     for (StagedFile& s : files_) {
-        if (!s.durable && !dirs.at(dirName(s.file.temp())))
+        if (!s.durable && !dirs.at(s.file.destFolder().get()))
             s.file.sync();
     }
 }

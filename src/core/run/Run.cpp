@@ -1,7 +1,8 @@
 #include "core/run/Run.h"
 
 #include "core/fs/FileSystem.h"
-#include "core/fs/Paths.h"
+#include "core/fs/Folder.h"
+#include "core/fs/TempFile.h"
 #include "core/run/Batch.h"
 #include "core/run/ClosingPool.h"
 #include "core/text/Names.h"
@@ -106,10 +107,10 @@ private:
     void work() noexcept
     {
         std::size_t committed = 0;
-        std::set<std::string> dirs;
+        std::set<const Folder*, ByFolderPath> dirs; // held by the batch's files
         for (; committed < batch_.size(); ++committed) {
             try {
-                dirs.insert(dirName(batch_[committed].file.dest()));
+                dirs.insert(batch_[committed].file.destFolder().get());
                 batch_[committed].file.commit();
             } catch (...) {
                 failAt(committed, false);
@@ -117,14 +118,14 @@ private:
             }
         }
         try {
-            for (const std::string& dir : dirs)
-                syncDirectory(dir);
+            for (const Folder* dir : dirs)
+                dir->sync();
         } catch (...) {
             failAt(0, false);
             withdraw(0, committed);
             return;
         }
-        std::set<std::string> sourceDirs;
+        std::set<const Folder*, ByFolderPath> sourceDirs;
         for (; done_ < committed; ++done_) {
             try {
                 if (keepSources_) {
@@ -132,7 +133,7 @@ private:
                     continue;
                 }
                 if (!batch_[done_].file.inPlace()) // its name holds the new file: nothing is deleted
-                    sourceDirs.insert(dirName(batch_[done_].file.source()));
+                    sourceDirs.insert(batch_[done_].file.sourceFolder().get());
                 closing_.close(batch_[done_].file.removeSource());
             } catch (...) {
                 failAt(done_, true);
@@ -143,8 +144,8 @@ private:
         // The deletions are made durable before the sources are told gone: after a power loss
         // a source would otherwise come back beside its counterpart.
         try {
-            for (const std::string& dir : sourceDirs)
-                syncDirectory(dir);
+            for (const Folder* dir : sourceDirs)
+                dir->sync();
         } catch (...) {
             if (!failure_ && done_ > 0) {
                 // Its deletion may not last: at worst both files stay, as the failure says.
@@ -199,7 +200,14 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (completion.failed())
             return; // a batch before failed: the items of this one stay untouched
-        const PlannedFile file = plan.file(i);
+        PlannedFile file;
+        try {
+            file = plan.file(i); // its folders, still the ones planned
+        } catch (...) {
+            fail(result, currentFailure(i));
+            commitBatch(batch, result, options, tuning, completion, observer);
+            return;
+        }
         const bool alone = static_cast<std::uint64_t>(file.sourceId.size) >= tuning.syncAloneFrom;
         if (alone && !batch.empty()) {
             // The small files before it go first, so that its own fdatasync is all it waits for.
@@ -214,7 +222,7 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
                     throw Cancelled();
             }
             if (options.archiveFirst)
-                setArchiveOnly(file.source);
+                setArchiveOnly(*file.sourceFolder, file.sourceName);
             transform.syncNow = alone;
             batch.add(i, transformToTemporary(file, key, transform, observer, tuning), alone);
         } catch (...) {
@@ -244,17 +252,20 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
         result.failure = plan.refusal;
         return result;
     }
-    std::set<std::string> folders;
+    // Temporaries that killed runs left in the counterparts' folders go first, where their data
+    // is found elsewhere. A folder that changed since the plan is refused at its first item.
     std::vector<bool> seen(plan.items.folderCount());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const std::uint32_t folder = plan.inPlace ? plan.items.sourceFolder(i) : plan.items.destFolder(i);
-        if (!seen[folder]) {
-            seen[folder] = true;
-            folders.insert(dirName(plan.file(i).dest));
+        if (seen[folder])
+            continue;
+        seen[folder] = true;
+        try {
+            removeAbandonedTemporaries(*plan.folders->get(folder));
+        } catch (const Error&) {
+            // refused when its item comes
         }
     }
-    for (const std::string& folder : folders)
-        removeAbandonedTemporaries(folder);
     if (observer)
         observer->totalBytes(plan.totalBytes());
 
@@ -293,9 +304,12 @@ std::string runSummary(const RunResult& result, const RunList& items)
     if (!s.changed)
         return "Nic nie zmieniono.";
     std::string text = "Gotowe pliki: " + std::to_string(s.done) + " z " + std::to_string(s.total) + "; ";
+    // A few names, then a count: a failing disk can leave thousands.
     std::string left;
-    for (std::size_t k = 0; k < s.left.size(); ++k)
+    for (std::size_t k = 0; k < std::min(s.left.size(), RunSummary::kNamesShown); ++k)
         left += (k == 0 ? "" : ", ") + quoted(s.left[k]);
+    if (s.left.size() > RunSummary::kNamesShown)
+        left += " i " + std::to_string(s.left.size() - RunSummary::kNamesShown) + " innych";
     if (s.newContentsLeft()) {
         return text + "nowe hasło mają jednak już " + left + ": nie dało się przywrócić ich poprzedniej treści" +
                (s.othersUnchanged() ? "; pozostałe pliki są bez zmian." : ".");

@@ -59,8 +59,10 @@ struct RunSummary {
     std::string stoppedAt; // the source of the item where the run stopped
     bool bothKept = false; // its counterpart is in place beside it
     bool more = false;     // items after it, unchanged
-    // Counterparts that could not be taken away again; their sources stayed.
+    // Counterparts that could not be taken away again; their sources stayed. A message names
+    // the first kNamesShown of them and counts the rest.
     std::vector<std::string> left;
+    static constexpr std::size_t kNamesShown = 3;
     bool inPlace = false; // the counterparts are the files themselves
 
     // In place, a counterpart that could not be taken back is the file with its new contents:

@@ -69,6 +69,13 @@ void RunList::add(std::string_view source, std::string_view dest, std::string_vi
         refusals_.emplace_back(entries_.size() - 1, std::string(refusal));
 }
 
+void RunList::setWalkedFolder(std::uint32_t id, const FilePlace& place)
+{
+    if (walked_.size() <= id)
+        walked_.resize(id + 1);
+    walked_[id] = place;
+}
+
 std::uint32_t RunList::folderId(std::string_view folder)
 {
     // Files come folder by folder: the last one is the likely one.

@@ -3,6 +3,8 @@
 // from its source's name when a rule gives it, and stored beside it only when it is given.
 #pragma once
 
+#include "core/fs/FileIdentity.h"
+
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -77,6 +79,10 @@ public:
     // a bare name).
     std::size_t folderCount() const noexcept { return folders_.size(); }
     const std::string& folder(std::uint32_t id) const noexcept { return folders_[id]; }
+    // The identity of the folder `id` as a walk of its tree held it ({0, 0}: not walked). The
+    // run refuses the folder when its path leads elsewhere by then.
+    void setWalkedFolder(std::uint32_t id, const FilePlace& place);
+    FilePlace walkedFolder(std::uint32_t id) const noexcept { return id < walked_.size() ? walked_[id] : FilePlace{}; }
 
 private:
     struct Entry {
@@ -100,6 +106,7 @@ private:
     std::vector<std::string> folders_;
     std::unordered_map<std::string, std::uint32_t> folderIds_;
     std::vector<std::pair<std::size_t, std::string>> refusals_; // by item, in order
+    std::vector<FilePlace> walked_;                             // by folder, as far as any was walked
 };
 
 } // namespace morvel

@@ -2,6 +2,7 @@
 
 #include "core/fs/FileKind.h"
 #include "core/fs/FileSystem.h"
+#include "core/fs/Folder.h"
 #include "core/fs/Paths.h"
 #include "core/fs/TempFile.h"
 #include "core/text/Error.h"
@@ -74,9 +75,10 @@ bool operator<(const PlaceKey& a, const PlaceKey& b) noexcept
 
 class Planner {
 public:
-    Planner(const RunList& items, const PlanOptions& options)
+    Planner(const RunList& items, const PlanOptions& options, RunFolders& held)
         : items_(items)
         , options_(options)
+        , held_(held)
         , folders_(items.folderCount(), kUnknown)
     {
     }
@@ -89,18 +91,28 @@ public:
             throw Error(items_.refusal(i));
         const std::string source = items_.source(i);
         const std::string dest = options_.inPlace ? source : items_.dest(i);
-        const struct stat sourceSt = sourceStat(source);
-        placeOf(items_.sourceFolder(i), source);
-        if (!options_.inPlace) // in place the item's counterpart folder is not looked at
-            placeOf(items_.destFolder(i), dest);
+        std::shared_ptr<const Folder> sourceFolder;
+        try {
+            sourceFolder = folderOf(items_.sourceFolder(i));
+        } catch (const Error& e) {
+            unopenable_ = e.code() == ErrorCode::InvalidFilename; // missing, as a file is
+            throw;
+        }
+        const std::string sourceName(items_.sourceName(i));
+        const struct stat sourceSt = sourceStat(*sourceFolder, sourceName, source);
         if (options_.inPlace) {
             // The file replaces itself: never a read-only one, as no read-only file is replaced.
             if ((sourceSt.st_mode & 0222) == 0)
                 throw Error(ErrorCode::AccessDenied);
-        } else if (struct stat destSt; ::lstat(dest.c_str(), &destSt) == 0) {
-            plan.replaced.emplace_back(i, replaceable(dest, sourceSt, destSt));
-        } else if (errno != ENOENT) {
-            throwErrno(errno);
+        } else {
+            // In place the item's counterpart folder is not looked at.
+            const std::shared_ptr<const Folder> destFolder = folderOf(items_.destFolder(i));
+            const std::string destName = items_.destName(i).joined();
+            refuseLongName(*destFolder, destName, dest);
+            if (struct stat destSt; destFolder->status(destName, destSt) == 0)
+                plan.replaced.emplace_back(i, replaceable(*destFolder, destName, dest, sourceSt, destSt));
+            else if (errno != ENOENT)
+                throwErrno(errno);
         }
         // The counterpart is written beside its destination first: a path that has room for the
         // destination but not for the temporary would fail only after earlier files changed.
@@ -214,12 +226,12 @@ public:
 private:
     static constexpr std::uint32_t kUnknown = ~0u;
 
-    struct stat sourceStat(const std::string& path) const
+    struct stat sourceStat(const Folder& folder, const std::string& name, const std::string& path) const
     {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) {
+        if (const int err = folder.status(name, st)) {
             unopenable_ = true;
-            throwPathErrno(errno, path);
+            throwErrno(err);
         }
         if (S_ISLNK(st.st_mode)) {
             const std::string target = linkTarget(path);
@@ -242,7 +254,8 @@ private:
         return st;
     }
 
-    FileIdentity replaceable(const std::string& dest, const struct stat& source, const struct stat& st) const
+    FileIdentity replaceable(const Folder& folder, const std::string& name, const std::string& dest,
+                             const struct stat& source, const struct stat& st) const
     {
         if (FileIdentity::of(st).sameFile(FileIdentity::of(source))) {
             throw Error(ErrorCode::AccessDenied, "Plik docelowy " + quoted(dest) + " jest plikiem źródłowym")
@@ -253,7 +266,7 @@ private:
                 .worded("dest-not-regular", {dest});
         }
         unopenable_ = true;
-        requireMayReplace(dest, st.st_mode); // a read-only file is never replaced
+        requireMayReplace(folder, name, st.st_mode); // a read-only file is never replaced
         unopenable_ = false;
         if (!options_.replaceExisting)
             throw Error(ErrorCode::AlreadyExists, "Plik " + quoted(dest) + " już istnieje")
@@ -261,22 +274,36 @@ private:
         return FileIdentity::of(st);
     }
 
-    // Numbers the folder `id` of the list, in which `path` lives, by the folder the file system
-    // knows: two spellings of one folder get one number.
-    void placeOf(std::uint32_t id, const std::string& path)
+    // The folder `id` of the list, held, numbered by the folder the file system knows: two
+    // spellings of one folder get one number.
+    std::shared_ptr<const Folder> folderOf(std::uint32_t id)
     {
-        if (folders_[id] != kUnknown)
+        std::shared_ptr<const Folder> folder = held_.get(id);
+        if (folders_[id] == kUnknown) {
+            const auto [it, added] = places_.try_emplace(folder->place(), static_cast<std::uint32_t>(places_.size()));
+            folders_[id] = it->second;
+        }
+        return folder;
+    }
+
+    // A counterpart's name longer than the folder's file system allows could never be made.
+    static void refuseLongName(const Folder& folder, const std::string& name, const std::string& dest)
+    {
+        long most = ::fpathconf(folder.handle(), _PC_NAME_MAX);
+        if (most <= 0)
+            most = NAME_MAX;
+        if (name.size() <= static_cast<std::size_t>(most))
             return;
-        struct stat st;
-        if (::stat(dirName(path).c_str(), &st) != 0)
-            throw Error(ErrorCode::InvalidFilename); // a missing folder is a bad path
-        const auto [it, added] =
-            places_.try_emplace(FileIdentity::of(st).place(), static_cast<std::uint32_t>(places_.size()));
-        folders_[id] = it->second;
+        const std::string bytes = std::to_string(name.size());
+        const std::string limit = std::to_string(most);
+        throw Error(ErrorCode::InvalidFilename, "Nazwa pliku " + quoted(dest) + " byłaby za długa: " + bytes +
+                                                    " bajtów, a system plików przyjmuje najwyżej " + limit)
+            .worded("name-too-long", {dest, bytes, limit});
     }
 
     const RunList& items_;
     const PlanOptions& options_;
+    RunFolders& held_;
     std::vector<std::uint32_t> folders_; // by folder of the list: its number, once looked at
     std::map<FilePlace, std::uint32_t> places_;
     std::vector<std::uint32_t> leftOut_; // items that stop the run, in order
@@ -287,11 +314,18 @@ private:
 
 PlannedFile RunPlan::file(std::size_t i) const
 {
-    PlannedFile f{items.source(i), {}, sources[i], {}};
-    f.dest = inPlace ? f.source : items.dest(i);
+    PlannedFile f{items.source(i), {}, sources[i], {}, {}, {}, {}, {}};
+    f.sourceFolder = folders->get(items.sourceFolder(i));
+    f.sourceName = std::string(items.sourceName(i));
     if (inPlace) {
+        f.dest = f.source;
+        f.destFolder = f.sourceFolder;
+        f.destName = f.sourceName;
         f.replaces = sources[i];
     } else {
+        f.dest = items.dest(i);
+        f.destFolder = folders->get(items.destFolder(i));
+        f.destName = items.destName(i).joined();
         const auto it = std::lower_bound(replaced.begin(), replaced.end(), i,
                                          [](const auto& r, std::size_t index) { return r.first < index; });
         if (it != replaced.end() && it->first == i)
@@ -313,7 +347,8 @@ RunPlan planRun(RunList items, const PlanOptions& options)
     RunPlan plan;
     plan.inPlace = options.inPlace;
     plan.sources.reserve(items.size());
-    Planner planner(items, options);
+    plan.folders = std::make_shared<RunFolders>(items);
+    Planner planner(items, options, *plan.folders);
     for (std::size_t i = 0; i < items.size(); ++i) {
         try {
             planner.plan(i, plan);
@@ -350,6 +385,8 @@ RunPlan planRun(RunList items, const PlanOptions& options)
             plan.replaced.end());
     }
     plan.items = std::move(items);
+    // The run opens each folder again and checks it is still the one planned.
+    plan.folders->release();
     return plan;
 }
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "core/fs/FileIdentity.h"
+#include "core/fs/Folder.h"
 #include "core/run/RunFailure.h"
+#include "core/run/RunFolders.h"
 #include "core/run/RunList.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +18,14 @@ namespace morvel {
 
 // One file of a plan, spelled out.
 struct PlannedFile {
-    std::string source;
+    std::string source; // the paths, for messages: every step names a file by its folder and name
     std::string dest;
     FileIdentity sourceId;                // the source as planned
     std::optional<FileIdentity> replaces; // the existing destination the run is to replace
+    std::shared_ptr<const Folder> sourceFolder;
+    std::string sourceName;
+    std::shared_ptr<const Folder> destFolder;
+    std::string destName;
 };
 
 struct PlanOptions {
@@ -38,10 +45,13 @@ struct RunPlan {
     // Set: the planned files are the items before this one, and the run ends with this error after them.
     std::optional<RunFailure> stop;
     bool inPlace = false; // each file is rewritten under its own name
+    // The items' folders, as planned: a folder swapped or renamed since is refused.
+    std::shared_ptr<RunFolders> folders;
 
     bool refused() const noexcept { return refusal.has_value(); }
     // The planned files: the items from the first on.
     std::size_t size() const noexcept { return sources.size(); }
+    // Planned file i, its folders held. Throws the refusal of a folder that changed since.
     PlannedFile file(std::size_t i) const;
     std::uint64_t totalBytes() const noexcept;
 };

@@ -1,5 +1,6 @@
 #include "core/run/Transform.h"
 
+#include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
@@ -34,13 +35,15 @@ bool allZero(const std::uint8_t* bytes, std::size_t n) noexcept
 // holds it. `st` gets its status.
 File openSource(const PlannedFile& file, bool forWriting, struct stat& st)
 {
-    const int fd = openNoFollow(file.source, forWriting ? O_RDWR : O_RDONLY);
+    faults::reachedStep(faults::Step::OpenSource);
+    const Folder& folder = *file.sourceFolder;
+    const int fd = folder.openFile(file.sourceName, forWriting ? O_RDWR : O_RDONLY);
     if (fd < 0) {
         const int err = errno;
         struct stat now;
-        if (linkStatus(file.source, now) == 0 && !S_ISREG(now.st_mode))
+        if (folder.status(file.sourceName, now) == 0 && !S_ISREG(now.st_mode))
             throwChanged(file.source); // it was a regular file when the run was planned
-        throwPathErrno(err, file.source);
+        throwErrno(err);
     }
     File source;
     source.adopt(file.source, fd);
@@ -77,9 +80,12 @@ File PendingFile::removeSource()
 {
     if (inPlace())
         return std::move(source_); // its name holds the new file: nothing to delete
+    faults::reachedStep(faults::Step::DeleteSource);
     const std::string& path = source_.name();
+    // The name, looked up again in the folder held, must still be the file read, unchanged,
+    // right before it goes.
     struct stat st;
-    if (const int err = linkStatus(path, st)) {
+    if (const int err = sourceFolder_->status(sourceName_, st)) {
         if (err == ENOENT) {
             throw Error(ErrorCode::FileNotFound, "Plik " + quoted(path) +
                                                      " zniknął w czasie przebiegu; jego odpowiednik " + quoted(dest()) +
@@ -93,9 +99,14 @@ File PendingFile::removeSource()
                     quoted(dest()))
             .worded("changed-both-kept", {path, dest()});
     }
-    try {
-        removeFile(path);
-    } catch (const Error& e) {
+    if (const int err = sourceFolder_->remove(sourceName_)) {
+        const Error e = Error::fromErrno(err);
+        if (err == ENOENT) {
+            throw Error(ErrorCode::FileNotFound, "Plik " + quoted(path) +
+                                                     " zniknął w czasie przebiegu; jego odpowiednik " + quoted(dest()) +
+                                                     " jest gotowy")
+                .worded("vanished-during-run", {path, dest()});
+        }
         throw e
             .withText("Nie można usunąć pliku " + quoted(path) + ": " + e.what() +
                       ". Plik i jego odpowiednik pozostały na dysku")
@@ -121,8 +132,11 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     PendingFile pending;
     struct stat sourceStat;
     pending.source_ = openSource(file, options.openSourceForWriting, sourceStat);
+    pending.sourceFolder_ = file.sourceFolder;
+    pending.sourceName_ = file.sourceName;
     pending.replaces_ = file.replaces;
-    pending.temp_ = TempFile::create(file.dest, sourceStat, pending.source_.handle());
+    const bool inPlace = file.replaces && file.replaces->sameFile(file.sourceId);
+    pending.temp_ = TempFile::create(file.destFolder, file.destName, sourceStat, pending.source_.handle(), inPlace);
     File& temp = pending.temp_.file();
 
     // One block buffer per thread for all its files: constant memory, no allocation per file.
@@ -137,7 +151,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     for (;;) {
         if (observer && observer->cancelRequested())
             throw Cancelled();
-        const std::size_t n = pending.source_.blockRead(buffer.get(), kTransformBlock);
+        const std::size_t n = pending.source_.readBlock(buffer.get(), kTransformBlock);
         if (n == 0)
             break;
         key.apply(buffer.get(), n, offset);
@@ -158,7 +172,7 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
         for (std::size_t done = 0; done < n;) {
             // A short write is followed by another, which says why (a full disk, a failing
             // one); a write of nothing at all is a full disk, never the end of the file.
-            const std::size_t wrote = temp.blockWrite(buffer.get() + done, std::min(n - done, most));
+            const std::size_t wrote = temp.writeBlock(buffer.get() + done, std::min(n - done, most));
             if (wrote == 0)
                 throw Error(ErrorCode::DiskFull);
             done += wrote;
@@ -198,7 +212,7 @@ void transformFile(const std::string& source, const std::string& dest, const Key
     opts.syncNow = true;
     PendingFile pending = transformToTemporary(plan.file(0), key, opts, observer, tuning);
     pending.commit();
-    syncDirectory(dirName(dest));
+    pending.destFolder()->sync();
     pending.keepSource();
 }
 

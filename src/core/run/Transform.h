@@ -9,6 +9,7 @@
 #include "core/run/RunTuning.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     const std::string& source() const noexcept { return source_.name(); }
     const std::string& temp() const noexcept { return temp_.path(); }
     const std::string& dest() const noexcept { return temp_.dest(); }
+    // The folders the source and the counterpart are in, held.
+    const std::shared_ptr<const Folder>& sourceFolder() const noexcept { return sourceFolder_; }
+    const std::shared_ptr<const Folder>& destFolder() const noexcept { return temp_.folder(); }
     std::uint64_t bytes() const noexcept { return bytes_; }
 
     // Makes the temporary's data durable (fdatasync).
@@ -66,6 +70,8 @@ private:
                                             const RunTuning&);
 
     File source_;
+    std::shared_ptr<const Folder> sourceFolder_;
+    std::string sourceName_;
     TempFile temp_;
     FileIdentity read_{};                  // the source as it was read
     std::optional<FileIdentity> replaces_; // the destination planned to be replaced
