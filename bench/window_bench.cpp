@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <cstdio>
@@ -87,15 +88,19 @@ int oneWindow(int argc, char** argv, const std::string& folder, const std::strin
     double cpu = cpuSeconds();
     auto* form = new TForm1;
     form->show();
+    // The controls, by the object names the window gives them.
+    auto* const fileList = form->findChild<FileList*>(QStringLiteral("FileLb"));
+    auto* const field = form->findChild<QListView*>(QStringLiteral("ListBox"));
+    auto* const addAll = form->findChild<QPushButton*>(QStringLiteral("BitDodaj"));
     QCoreApplication::processEvents();
     const double listed = static_cast<double>(clock.elapsed()) / 1000.0;
     const double listedCpu = cpuSeconds() - cpu;
     const double listPeak = peakMiB();
-    const int count = form->FileLb->count();
+    const int count = fileList->count();
 
     clock.restart();
     cpu = cpuSeconds();
-    form->mnuAddAllClick(form->BitDodaj);
+    addAll->click();
     QCoreApplication::processEvents();
     const double added = static_cast<double>(clock.elapsed()) / 1000.0;
     const double addedCpu = cpuSeconds() - cpu;
@@ -103,20 +108,20 @@ int oneWindow(int argc, char** argv, const std::string& folder, const std::strin
     const double addedPeak = peakMiB();
 
     // Every name selected, then a new file: the list follows the folder and keeps the selection.
-    form->FileLb->selectAll();
+    fileList->selectAll();
     QCoreApplication::processEvents();
     clock.restart();
     cpu = cpuSeconds();
     touchFile(newFile);
-    while (form->FileLb->count() == count)
+    while (fileList->count() == count)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double followed = static_cast<double>(clock.elapsed()) / 1000.0;
     const double followedCpu = cpuSeconds() - cpu;
-    const int stillSelected = form->FileLb->selectedCount();
+    const int stillSelected = fileList->selectedCount();
     removePath(newFile);
     if (!shots.empty()) {
-        shoot(form->FileLb, shots, "filelist");
-        shoot(form->ListBox, shots, "field");
+        shoot(fileList, shots, "filelist");
+        shoot(field, shots, "field");
     }
     std::printf("%d %.3f %.1f %d %.3f %.1f %.3f %.3f %.3f %.3f %.1f\n", count, listed, listPeak, entries, added,
                 addedPeak, listedCpu, addedCpu, followed, followedCpu, peakMiB());

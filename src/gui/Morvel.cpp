@@ -151,16 +151,16 @@ int main(int argc, char** argv)
         arguments.insert(arguments.begin(), argv + 1, argv + qtArgc);
     const IncomingFiles files = filesFromArguments(arguments, startFolder());
 
-    Form1 = new TForm1;
+    auto* const form = new TForm1; // freed when it closes
     // Centred on the screen when first shown, also where no window manager places it; on a screen too small
     // for it (a large desktop scale) it takes the free area and scrolls.
-    const QRect available = availableArea(*Form1);
-    fitFixedWindow(*Form1, available);
+    const QRect available = availableArea(*form);
+    fitFixedWindow(*form, available);
     if (!available.isEmpty())
-        Form1->move(available.center() - Form1->rect().center());
-    Form1->show();
+        form->move(available.center() - form->rect().center());
+    form->show();
     if (!arguments.empty())
-        Form1->openFiles(files);
+        form->openFiles(files);
     const int status = app.exec();
     return status;
 }

@@ -7,10 +7,11 @@
 #include <QElapsedTimer>
 
 #include <cstdint>
+#include <memory>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
+namespace Ui {
+class ProgressWindow;
+}
 
 namespace morvel {
 
@@ -19,6 +20,7 @@ class ProgressWindow : public QDialog {
 public:
     // `title` says what runs: "Szyfrowanie…" or "Rozszyfrowywanie…".
     explicit ProgressWindow(const QString& title, QWidget* parent = nullptr);
+    ~ProgressWindow() override;
 
     // `bytesPending`: of the bytes done, those not yet durable; the time left counts them too.
     void update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
@@ -40,14 +42,8 @@ protected:
     void closeEvent(QCloseEvent* event) override; // so does closing the window
 
 private:
-    QLabel* phase_;
-    QLabel* file_;
-    QLabel* count_;
-    QLabel* bytes_;
-    QLabel* speed_;
-    QLabel* left_;
-    QProgressBar* bar_;
-    QPushButton* cancel_;
+    // The labels, the bar and "Anuluj" of ProgressWindow.ui.
+    std::unique_ptr<Ui::ProgressWindow> ui;
     QElapsedTimer clock_;
     ThroughputEstimate estimate_;
     bool completing_ = false;

@@ -1,4 +1,5 @@
 #include "gui/Unit1.h"
+#include "gui/ui_Unit1.h"
 
 #include "core/cipher/Key.h"
 #include "core/fs/File.h"
@@ -29,39 +30,50 @@
 
 using namespace morvel;
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
-constexpr int kSwShow = 5;
 const char* const kPathProperty = "morvelPath";
+
+// Opens `file` with the program the desktop associates with it; the result is not examined.
+void ShellOpen(const std::string& file)
+{
+    // A bare name is opened relative to the current directory; the desktop gets a full path.
+    std::string path = file;
+    if (path.empty() || path.front() != '/')
+        path = joinPath(currentDir(), path);
+    dialogs().openWithDesktop(QString::fromStdString(path));
+}
 
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TForm1>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     completeForm();
     connectHandlers();
     // Key preview: the window sees every key of its controls first.
     new KeyPreview(this, [this](QObject* target, QKeyEvent* key) {
         int code = key->key();
-        FormKeyDown(this, code, key->modifiers());
-        if (target == FileLb && (code == Qt::Key_Return || code == Qt::Key_Enter)) {
+        FormKeyDown(code);
+        if (target == ui->FileLb && (code == Qt::Key_Return || code == Qt::Key_Enter)) {
             char ch = 13;
-            guarded(this, [&] { FileLbKeyPress(FileLb, ch); });
+            guarded(this, [&] { FileLbKeyPress(ch); });
             return ch == 0;
         }
         return false;
     });
-    FileLb->viewport()->installEventFilter(this);
-    ListBox->viewport()->installEventFilter(this);
-    Edit1->installEventFilter(this);
+    ui->FileLb->viewport()->installEventFilter(this);
+    ui->ListBox->viewport()->installEventFilter(this);
+    ui->Edit1->installEventFilter(this);
     // Files dropped from a file manager join the field.
-    new FileDrop(ListBox, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
-    FormCreate(this);
+    new FileDrop(ui->ListBox, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
+    FormCreate();
 }
+
+// Declared here, where Ui::TForm1 is complete.
+TForm1::~TForm1() = default;
 
 void TForm1::completeForm()
 {
@@ -70,37 +82,37 @@ void TForm1::completeForm()
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Colours of its own in every role, so no desktop theme mixes its own into them.
     setPalette(windowPalette());
+    setControlColours(this);
     // Text 13 pixels high whatever the screen's resolution; a form's font has only a point size.
-    QFont font = client->font();
+    QFont font = ui->client->font();
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(13);
-    client->setFont(font);
+    ui->client->setFont(font);
     // Labels sized to their text; a static text 125 × 20, or wider when the desktop's font needs it.
-    for (QLabel* label : {Label7, Label8, Label2, Label3})
+    for (QLabel* label : {ui->Label7, ui->Label8, ui->Label2, ui->Label3})
         label->adjustSize();
-    for (QLabel* text : {StaticText1, StaticText2})
+    for (QLabel* text : {ui->StaticText1, ui->StaticText2})
         text->resize(std::max(125, text->sizeHint().width()), 20);
 
     field_ = new EncryptionField(this);
-    ListBox->setModel(field_);
+    ui->ListBox->setModel(field_);
     fillDefaultPassword();
 
     // The file list can be closed completely; the encryption field keeps the width its three buttons need,
     // so no drag can hide them.
-    Panel3->setMinimumWidth(std::max(Panel3->minimumWidth(), fieldButtonsWidth()));
-    Splitter1->setCollapsible(0, true);
-    Splitter1->setCollapsible(1, false);
-    Splitter1->setSizes({200, 447});
+    ui->Panel3->setMinimumWidth(std::max(ui->Panel3->minimumWidth(), fieldButtonsWidth()));
+    ui->Splitter1->setCollapsible(0, true);
+    ui->Splitter1->setCollapsible(1, false);
+    ui->Splitter1->setSizes({200, 447});
     // A drag to 30 pixels or less closes the file list completely.
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) {
+    connect(ui->Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) {
         if (pos > 0 && pos <= 30)
-            Splitter1->setSizes({0, Splitter1->width() - Splitter1->handleWidth()});
+            ui->Splitter1->setSizes({0, ui->Splitter1->width() - ui->Splitter1->handleWidth()});
     });
 
-    mnuEdit = mnuEditMenu->menuAction();
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuHelp = mnuHelpMenu->menuAction();
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    // Of the menu bar's two sub-menus, the items that open them.
+    ui->mnuEditMenu->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+    ui->mnuHelpMenu->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
 
     // The components without a place in the window.
     FolderBrowse1 = new TFolderBrowse(this);
@@ -116,43 +128,43 @@ int TForm1::fieldButtonsWidth() const
 {
     // The last button's right edge in Panel6, with as much room after it as the first has before it, inside
     // Panel3's frame and margins.
-    const QMargins margins = Panel3->layout()->contentsMargins();
-    return margins.left() + BitWycofaj->geometry().right() + 1 + BitWymazuj->x() + margins.right();
+    const QMargins margins = ui->Panel3->layout()->contentsMargins();
+    return margins.left() + ui->BitWycofaj->geometry().right() + 1 + ui->BitWymazuj->x() + margins.right();
 }
 
 void TForm1::connectHandlers()
 {
     // Every handler runs behind the guard: an error reaches the error box, never Qt.
-    auto on = [this](auto* sender, auto signal, void (TForm1::*handler)(QObject*)) {
-        connect(sender, signal, this, [this, sender, handler] { guarded(this, [&] { (this->*handler)(sender); }); });
+    auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
     };
-    on(mnuDirectory, &QAction::triggered, &TForm1::mnuDirectoryClick);
-    on(mnuAddAll, &QAction::triggered, &TForm1::mnuAddAllClick);
-    on(mnuClear, &QAction::triggered, &TForm1::mnuClearClick);
-    on(mnuRecall, &QAction::triggered, &TForm1::mnuRecallClick);
-    on(mnuVisiblePassword, &QAction::triggered, &TForm1::mnuVisiblePasswordClick);
-    on(mnuHiddenPassword, &QAction::triggered, &TForm1::mnuHiddenPasswordClick);
-    on(mnuDelete, &QAction::triggered, &TForm1::mnuDeleteClick);
-    on(mnuChangeName, &QAction::triggered, &TForm1::mnuChangeNameClick);
-    on(mnuFAQ, &QAction::triggered, &TForm1::mnuFAQClick);
-    on(mnuAutor, &QAction::triggered, &TForm1::mnuAutorClick);
-    on(mnuExit, &QAction::triggered, &TForm1::mnuExitClick);
-    on(BitWymazuj, &QPushButton::clicked, &TForm1::mnuClearClick);
-    on(BitDodaj, &QPushButton::clicked, &TForm1::mnuAddAllClick);
-    on(BitWycofaj, &QPushButton::clicked, &TForm1::mnuRecallClick);
-    on(bitSzyfruj, &QPushButton::clicked, &TForm1::bitSzyfrujClick);
-    on(bitRozszyfruj, &QPushButton::clicked, &TForm1::bitRozszyfrujClick);
+    on(ui->mnuDirectory, &QAction::triggered, &TForm1::mnuDirectoryClick);
+    on(ui->mnuAddAll, &QAction::triggered, &TForm1::mnuAddAllClick);
+    on(ui->mnuClear, &QAction::triggered, &TForm1::mnuClearClick);
+    on(ui->mnuRecall, &QAction::triggered, &TForm1::mnuRecallClick);
+    on(ui->mnuVisiblePassword, &QAction::triggered, &TForm1::mnuVisiblePasswordClick);
+    on(ui->mnuHiddenPassword, &QAction::triggered, &TForm1::mnuHiddenPasswordClick);
+    on(ui->mnuDelete, &QAction::triggered, &TForm1::mnuDeleteClick);
+    on(ui->mnuChangeName, &QAction::triggered, &TForm1::mnuChangeNameClick);
+    on(ui->mnuFAQ, &QAction::triggered, &TForm1::mnuFAQClick);
+    on(ui->mnuAutor, &QAction::triggered, &TForm1::mnuAutorClick);
+    on(ui->mnuExit, &QAction::triggered, &TForm1::mnuExitClick);
+    on(ui->BitWymazuj, &QPushButton::clicked, &TForm1::mnuClearClick);
+    on(ui->BitDodaj, &QPushButton::clicked, &TForm1::mnuAddAllClick);
+    on(ui->BitWycofaj, &QPushButton::clicked, &TForm1::mnuRecallClick);
+    on(ui->bitSzyfruj, &QPushButton::clicked, &TForm1::bitSzyfrujClick);
+    on(ui->bitRozszyfruj, &QPushButton::clicked, &TForm1::bitRozszyfrujClick);
     // A radio button's handler runs when it becomes selected, not on a click on the
     // button that is already selected.
     // Once the user has changed the password, a click places the caret as in any text box.
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { passwordUntouched_ = false; });
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this] { passwordUntouched_ = false; });
+    connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            guarded(this, [&] { mnuVisiblePasswordClick(RadioButton1); });
+            guarded(this, [&] { mnuVisiblePasswordClick(); });
     });
-    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+    connect(ui->RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            guarded(this, [&] { mnuHiddenPasswordClick(RadioButton2); });
+            guarded(this, [&] { mnuHiddenPasswordClick(); });
     });
 }
 
@@ -170,22 +182,22 @@ void TForm1::setLabelPath(QLabel* label, const std::string& path)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit1 && event->type() == QEvent::FocusIn && passwordUntouched_) {
+    if (watched == ui->Edit1 && event->type() == QEvent::FocusIn && passwordUntouched_) {
         // A mouse click would place the caret after focusing; the selection comes after it, so
         // the prefilled password is replaced by typing however the box was entered.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (passwordUntouched_ && Edit1->hasFocus())
-                    Edit1->selectAll();
+                if (passwordUntouched_ && ui->Edit1->hasFocus())
+                    ui->Edit1->selectAll();
             },
             Qt::QueuedConnection);
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == FileLb->viewport()) {
-            guarded(this, [&] { FileLbDblClick(FileLb); });
-        } else if (watched == ListBox->viewport()) {
-            guarded(this, [&] { ListBoxDblClick(ListBox); });
+        if (watched == ui->FileLb->viewport()) {
+            guarded(this, [&] { FileLbDblClick(); });
+        } else if (watched == ui->ListBox->viewport()) {
+            guarded(this, [&] { ListBoxDblClick(); });
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -200,13 +212,13 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // ---- start-up, keys, exit ----
 
-void TForm1::FormCreate(QObject* /*Sender*/)
+void TForm1::FormCreate()
 {
-    setLabelPath(Label1, FileLb->directory());
-    Label2->hide();
-    Label3->hide();
-    bitSzyfruj->setEnabled(false);
-    bitRozszyfruj->setEnabled(false);
+    setLabelPath(ui->Label1, ui->FileLb->directory());
+    ui->Label2->hide();
+    ui->Label3->hide();
+    ui->bitSzyfruj->setEnabled(false);
+    ui->bitRozszyfruj->setEnabled(false);
     describeFileList();
 }
 
@@ -214,10 +226,10 @@ void TForm1::describeFileList()
 {
     // Screen readers name the file list by the label above it and the directory it shows; the other
     // controls' names and descriptions are in the form.
-    FileLb->setAccessibleName(StaticText1->text() + QLatin1Char(' ') + Label1->text());
+    ui->FileLb->setAccessibleName(ui->StaticText1->text() + QLatin1Char(' ') + ui->Label1->text());
 }
 
-void TForm1::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*Shift*/)
+void TForm1::FormKeyDown(int& Key)
 {
     if (Key == Qt::Key_Escape) {
         // Closed after the key has been handled, so no control sees a deleted window.
@@ -225,36 +237,36 @@ void TForm1::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*
     }
 }
 
-void TForm1::mnuExitClick(QObject* /*Sender*/)
+void TForm1::mnuExitClick()
 {
     close();
 }
 
 // ---- encryption and decryption runs ----
 
-void TForm1::bitSzyfrujClick(QObject* /*Sender*/)
+void TForm1::bitSzyfrujClick()
 {
-    if (Edit1->text().isEmpty() || field_->empty())
+    if (ui->Edit1->text().isEmpty() || field_->empty())
         return;
-    passwordBytes(Edit1->text()); // a password that cannot be used stops here, with nothing touched
+    passwordBytes(ui->Edit1->text()); // a password that cannot be used stops here, with nothing touched
     selectFieldRow(0);
-    EncryptList();
+    runList(Direction::Encrypt);
 }
 
-void TForm1::bitRozszyfrujClick(QObject* /*Sender*/)
+void TForm1::bitRozszyfrujClick()
 {
-    if (Edit1->text().isEmpty() || field_->empty())
+    if (ui->Edit1->text().isEmpty() || field_->empty())
         return;
-    passwordBytes(Edit1->text());
+    passwordBytes(ui->Edit1->text());
     if (!decryptionAgreed())
         return; // as if the button had not been pressed
     selectFieldRow(0);
-    DecryptList();
+    runList(Direction::Decrypt);
 }
 
 bool TForm1::decryptionAgreed()
 {
-    std::optional<std::vector<std::size_t>> leftOut = agreeDecryption(this, *field_, Edit1->text());
+    std::optional<std::vector<std::size_t>> leftOut = agreeDecryption(this, *field_, ui->Edit1->text());
     if (!leftOut)
         return false;
     leftOut_ = std::move(*leftOut);
@@ -263,25 +275,15 @@ bool TForm1::decryptionAgreed()
 
 void TForm1::fillDefaultPassword()
 {
-    Edit1->clear();
-    Edit1->setText(settings::defaultPassword());
-    Edit1->selectAll();
+    ui->Edit1->clear();
+    ui->Edit1->setText(settings::defaultPassword());
+    ui->Edit1->selectAll();
     passwordUntouched_ = true;
-}
-
-void TForm1::EncryptList()
-{
-    runList(Direction::Encrypt);
-}
-
-void TForm1::DecryptList()
-{
-    runList(Direction::Decrypt);
 }
 
 void TForm1::selectFieldRow(int row)
 {
-    ListBox->setCurrentIndex(field_->index(row));
+    ui->ListBox->setCurrentIndex(field_->index(row));
 }
 
 void TForm1::runList(Direction direction)
@@ -293,19 +295,20 @@ void TForm1::runList(Direction direction)
     // The clean-up that runs however the run ends.
     auto alwaysRun = [this] {
         QApplication::restoreOverrideCursor();
-        bitSzyfruj->setEnabled(false);
-        bitRozszyfruj->setEnabled(false);
+        ui->bitSzyfruj->setEnabled(false);
+        ui->bitRozszyfruj->setEnabled(false);
         fillDefaultPassword();
     };
     FieldRunEnd end;
     try {
         // The run creates and removes files by the hundred; the list catches up once it has ended.
-        const FileList::Pause listPaused(*FileLb);
-        end = runField(this, *field_, direction, Edit1->text(), leftOut, [this](std::size_t row, const RunItem& files) {
-            selectFieldRow(static_cast<int>(row));
-            setLabelPath(Label2, files.source);
-            setLabelPath(Label3, files.dest);
-        });
+        const FileList::Pause listPaused(*ui->FileLb);
+        end = runField(this, *field_, direction, ui->Edit1->text(), leftOut,
+                       [this](std::size_t row, const RunItem& files) {
+                           selectFieldRow(static_cast<int>(row));
+                           setLabelPath(ui->Label2, files.source);
+                           setLabelPath(ui->Label3, files.dest);
+                       });
     } catch (...) {
         alwaysRun();
         throw;
@@ -320,9 +323,9 @@ void TForm1::runList(Direction direction)
         throw Error(end.message.toStdString());
     }
 
-    FileLb->refresh();
+    ui->FileLb->refresh();
     const std::size_t done = static_cast<std::size_t>(field_->size()) - leftOut.size();
-    QString text = completionMessage(direction, done, FileLb->directory());
+    QString text = completionMessage(direction, done, ui->FileLb->directory());
     if (!leftOut.empty())
         text += QStringLiteral("\r\n\r\n") + leftOutMessage(leftOut.size());
     dialogs().message(this, text);
@@ -333,12 +336,12 @@ void TForm1::runList(Direction direction)
     // The files the password did not fit wait for the right one.
     field_->keepOnly(leftOut);
     selectFieldRow(0);
-    UpdateCipherButtons();
+    updateCipherButtons();
 }
 
 // ---- working directory and file list ----
 
-void TForm1::mnuDirectoryClick(QObject* /*Sender*/)
+void TForm1::mnuDirectoryClick()
 {
     if (!FolderBrowse1->Execute(this))
         return;
@@ -347,59 +350,59 @@ void TForm1::mnuDirectoryClick(QObject* /*Sender*/)
 
 void TForm1::showDirectory(const std::string& folder)
 {
-    FileLb->setDirectory(folder);
+    ui->FileLb->setDirectory(folder);
     // Linux has no short names: the label shows the directory as the system spells it.
-    setLabelPath(Label1, FileLb->directory());
+    setLabelPath(ui->Label1, ui->FileLb->directory());
     describeFileList();
 }
 
 // ---- the encryption field ----
 
-void TForm1::FileLbDblClick(QObject* /*Sender*/)
+void TForm1::FileLbDblClick()
 {
-    const std::string path = FileLb->currentFilePath();
+    const std::string path = ui->FileLb->currentFilePath();
     if (path.empty())
         return;
     const EncryptionField::Added added = field_->add(path);
     if (!added.isNew)
         selectFieldRow(added.row);
-    UpdateCipherButtons();
+    updateCipherButtons();
 }
 
-void TForm1::FileLbKeyPress(QObject* Sender, char& Key)
+void TForm1::FileLbKeyPress(char& Key)
 {
     if (Key == 13) {
-        FileLbDblClick(Sender);
+        FileLbDblClick();
         Key = 0;
     }
 }
 
-void TForm1::mnuAddAllClick(QObject* /*Sender*/)
+void TForm1::mnuAddAllClick()
 {
     field_->clear();
-    if (FileLb->count() == 0)
+    if (ui->FileLb->count() == 0)
         return; // the cipher buttons keep their states
     // The field fills in batches and the window shows each as the screen can; no click or key acts meanwhile.
     InputBlocker blocker;
     bool buttonsSet = false;
-    field_->assign(FileLb->names(), [&] {
+    field_->assign(ui->FileLb->names(), [&] {
         if (!std::exchange(buttonsSet, true))
-            UpdateCipherButtons(); // the first entry is in place from the first batch on
+            updateCipherButtons(); // the first entry is in place from the first batch on
         QCoreApplication::processEvents();
     });
-    UpdateCipherButtons();
+    updateCipherButtons();
 }
 
-void TForm1::mnuClearClick(QObject* /*Sender*/)
+void TForm1::mnuClearClick()
 {
     field_->clear();
-    bitSzyfruj->setEnabled(false);
-    bitRozszyfruj->setEnabled(false);
+    ui->bitSzyfruj->setEnabled(false);
+    ui->bitRozszyfruj->setEnabled(false);
 }
 
-void TForm1::mnuRecallClick(QObject* /*Sender*/)
+void TForm1::mnuRecallClick()
 {
-    const QModelIndexList selected = ListBox->selectionModel()->selectedRows();
+    const QModelIndexList selected = ui->ListBox->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
     const int i = selected.constFirst().row();
@@ -409,63 +412,53 @@ void TForm1::mnuRecallClick(QObject* /*Sender*/)
     else if (i > 0)
         selectFieldRow(i - 1);
     else
-        ListBox->clearSelection();
+        ui->ListBox->clearSelection();
 }
 
-void TForm1::ListBoxDblClick(QObject* /*Sender*/)
+void TForm1::ListBoxDblClick()
 {
-    const QModelIndexList selected = ListBox->selectionModel()->selectedRows();
+    const QModelIndexList selected = ui->ListBox->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
     const std::string file(field_->pathAt(selected.constFirst().row()));
     if (fileExists(file))
-        ShellOpen(file, "", "", kSwShow);
+        ShellOpen(file);
 }
 
-void TForm1::UpdateCipherButtons()
+void TForm1::updateCipherButtons()
 {
     const bool encrypted = field_->firstEntryDirection() == Direction::Decrypt;
-    bitSzyfruj->setEnabled(!encrypted);
-    bitRozszyfruj->setEnabled(encrypted);
-}
-
-void ShellOpen(const std::string& file, const std::string& /*parameters*/, const std::string& /*directory*/,
-               int /*showCommand*/)
-{
-    // A bare name is opened relative to the current directory; the desktop gets a full path.
-    std::string path = file;
-    if (path.empty() || path.front() != '/')
-        path = joinPath(currentDir(), path);
-    dialogs().openWithDesktop(QString::fromStdString(path));
+    ui->bitSzyfruj->setEnabled(!encrypted);
+    ui->bitRozszyfruj->setEnabled(encrypted);
 }
 
 // ---- password display ----
 
-void TForm1::mnuVisiblePasswordClick(QObject* /*Sender*/)
+void TForm1::mnuVisiblePasswordClick()
 {
-    Edit1->setEchoMode(QLineEdit::Normal);
-    RadioButton1->setChecked(true);
-    RadioButton2->setChecked(false);
-    RadioButton1->setFocus();
+    ui->Edit1->setEchoMode(QLineEdit::Normal);
+    ui->RadioButton1->setChecked(true);
+    ui->RadioButton2->setChecked(false);
+    ui->RadioButton1->setFocus();
 }
 
-void TForm1::mnuHiddenPasswordClick(QObject* /*Sender*/)
+void TForm1::mnuHiddenPasswordClick()
 {
-    Edit1->setEchoMode(QLineEdit::Password);
-    RadioButton1->setChecked(false);
-    RadioButton2->setChecked(true);
-    RadioButton2->setFocus();
+    ui->Edit1->setEchoMode(QLineEdit::Password);
+    ui->RadioButton1->setChecked(false);
+    ui->RadioButton2->setChecked(true);
+    ui->RadioButton2->setFocus();
 }
 
 // ---- file utilities ----
 
 void TForm1::refreshFromLabel1()
 {
-    FileLb->clear();
-    FileLb->setDirectory(labelPath(Label1));
+    ui->FileLb->clear();
+    ui->FileLb->setDirectory(labelPath(ui->Label1));
 }
 
-void TForm1::mnuDeleteClick(QObject* /*Sender*/)
+void TForm1::mnuDeleteClick()
 {
     const std::string name = nameBytes(dialogs().openFileName(this, OpenDialog1).value_or(QString()));
     if (!fileExists(name))
@@ -475,10 +468,10 @@ void TForm1::mnuDeleteClick(QObject* /*Sender*/)
     file.close();
     file.remove();
     refreshFromLabel1();
-    mnuClearClick(this);
+    mnuClearClick();
 }
 
-void TForm1::mnuChangeNameClick(QObject* /*Sender*/)
+void TForm1::mnuChangeNameClick()
 {
     const auto from = dialogs().openFileName(this, OpenDialog1);
     if (!from)
@@ -494,24 +487,20 @@ void TForm1::mnuChangeNameClick(QObject* /*Sender*/)
         return;
     file.rename(target);
     refreshFromLabel1();
-    mnuClearClick(this);
+    mnuClearClick();
 }
 
 // ---- help ----
 
-void TForm1::mnuFAQClick(QObject* /*Sender*/)
+void TForm1::mnuFAQClick()
 {
     // A fresh window every time, freed however the showing ends.
-    std::unique_ptr<TFhelp> window(new TFhelp);
-    Fhelp = window.get();
-    struct Forget {
-        ~Forget() { Fhelp = nullptr; }
-    } forget;
+    const auto window = std::make_unique<TFhelp>();
     window->setWindowModality(Qt::ApplicationModal);
     dialogs().execModal(*window);
 }
 
-void TForm1::mnuAutorClick(QObject* /*Sender*/)
+void TForm1::mnuAutorClick()
 {
     // The second line is always there; without an address it says so rather than make one up.
     QString address = settings::authorWebAddress();
@@ -533,7 +522,7 @@ void TForm1::addFiles(const std::vector<std::string>& paths, bool followFirst)
         if (!added.isNew)
             selectFieldRow(added.row);
     }
-    UpdateCipherButtons();
+    updateCipherButtons();
     if (followFirst) {
         // The entries stay even when the folder cannot be listed.
         const std::string folder = dirName(paths.front());

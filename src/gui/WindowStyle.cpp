@@ -179,6 +179,50 @@ QPalette windowPalette()
     return p;
 }
 
+void setControlColours(QWidget* form)
+{
+    // Text in active and inactive windows (disabled text stays the window's grey); a panel's ground in all.
+    struct ControlColour {
+        const char* name;
+        QColor colour;
+        bool ground;
+    };
+    const ControlColour colours[] = {
+        {"Panel4", kSilver, true},
+        {"Panel2", kSilver, true},
+        {"StaticText1", kNavy, false},
+        {"Panel5", kNavy, false},
+        {"GroupBox1", kNavy, false},
+        {"Label1", QColor(255, 0, 0), false},
+        {"Edit1", QColor(Qt::black), false},
+        {"bitSzyfruj", QColor(Qt::black), false},
+        {"bitRozszyfruj", QColor(Qt::black), false},
+    };
+    for (const ControlColour& c : colours) {
+        auto* control = form->findChild<QWidget*>(QLatin1String(c.name));
+        if (!control)
+            continue;
+        QPalette p; // only the roles set here are the control's own; the rest comes from its parent
+        if (c.ground) {
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                p.setColor(group, QPalette::Window, c.colour);
+        } else {
+            for (const auto group : {QPalette::Active, QPalette::Inactive})
+                for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    p.setColor(group, role, c.colour);
+        }
+        control->setPalette(p);
+    }
+}
+
+void setHelpColours(QWidget* help, QWidget* viewer)
+{
+    QPalette background = help->palette();
+    background.setColor(QPalette::Window, help->palette().color(QPalette::Dark));
+    help->setPalette(background);
+    viewer->setPalette(windowPalette());
+}
+
 void applyWindowStyle(QWidget* window)
 {
     auto* style = new WindowStyle;

@@ -26,6 +26,16 @@ public:
 // text, navy selection (grey where the list has no focus), and grey but legible disabled text.
 QPalette windowPalette();
 
+// The colours some controls of the main window have of their own over windowPalette(), found by their
+// object names: navy captions, the working directory in red, black text in the password box and on the
+// cipher buttons.
+void setControlColours(QWidget* form);
+
+// The help window's colours: the desktop's button-shadow colour round the viewer, and the viewer in
+// windowPalette(): the help text is written on white paper in dark colours, and a dark desktop theme
+// behind it would leave its navy headings unreadable.
+void setHelpColours(QWidget* help, QWidget* viewer);
+
 // Gives `window` and every widget in it one WindowStyle, owned by `window`. Call it once the
 // widgets exist: a style does not pass from a widget to its children.
 void applyWindowStyle(QWidget* window);

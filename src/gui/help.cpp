@@ -1,4 +1,5 @@
 #include "gui/help.h"
+#include "gui/ui_help.h"
 
 #include "core/fs/DataFiles.h"
 #include "gui/ErrorGuard.h"
@@ -10,18 +11,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 #include <chrono>
-
-TFhelp* Fhelp = nullptr;
 
 namespace {
 
@@ -47,55 +44,30 @@ QString builtInLines()
 
 TFhelp::TFhelp(QWidget* owner)
     : QDialog(owner)
+    , ui(std::make_unique<Ui::TFhelp>())
 {
-    setObjectName(QStringLiteral("Fhelp"));
-    setWindowTitle(QStringLiteral("Plik pomocy"));
+    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
     // The described size, or the free area of the screen when a desktop scale makes that smaller.
-    resize(morvel::fittedSize(QSize(795, 415), morvel::availableArea(*this).size(), morvel::frameAllowance(*this)));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, palette().color(QPalette::Dark)); // the button-shadow colour
-    setPalette(background);
+    resize(morvel::fittedSize(size(), morvel::availableArea(*this).size(), morvel::frameAllowance(*this)));
+    morvel::setHelpColours(this, ui->RichEdit1);
+    // Text sizes in pixels, which a form description cannot give.
     QFont small = QApplication::font();
     small.setPixelSize(11);
     setFont(small);
-    setToolTip(QStringLiteral("Klawisz <ESC> zamyka to okno"));
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(Panel1);
-
-    RichEdit1 = new QTextEdit(Panel1);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     QFont bold = QApplication::font();
     bold.setPixelSize(13);
     bold.setBold(true);
-    RichEdit1->setFont(bold);
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The help text is written on white paper in dark colours: a dark desktop theme behind it
-    // would leave its navy headings unreadable.
-    RichEdit1->setPalette(morvel::windowPalette());
-    RichEdit1->setPlainText(builtInLines());
+    ui->RichEdit1->setFont(bold);
+    ui->RichEdit1->setPlainText(builtInLines());
     // The viewer takes the keys (arrows, Page Down, Ctrl+Home) from the moment the window shows.
-    RichEdit1->setFocusPolicy(Qt::StrongFocus);
-    RichEdit1->setFocus();
-    auto* inner = new QVBoxLayout(Panel1);
-    inner->setContentsMargins(4, 4, 4, 4);
-    inner->addWidget(RichEdit1);
+    ui->RichEdit1->setFocus();
 
     // Key preview: the window sees each key before its viewer does.
     new morvel::KeyPreview(this, [this](QObject*, QKeyEvent* key) {
         int code = key->key();
-        FormKeyDown(this, code, key->modifiers());
+        FormKeyDown(code);
         return false;
     });
 }
@@ -108,7 +80,7 @@ QString TFhelp::helpFilePath()
     return morvel::findDataFile(QStringLiteral("Morvel.rtf"));
 }
 
-void TFhelp::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*Shift*/)
+void TFhelp::FormKeyDown(int& Key)
 {
     if (Key == Qt::Key_Escape)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -117,7 +89,7 @@ void TFhelp::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers /*
 void TFhelp::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    morvel::guarded(this, [&] { FormResize(this); });
+    morvel::guarded(this, [&] { FormResize(); });
 }
 
 void TFhelp::changeEvent(QEvent* event)
@@ -125,21 +97,21 @@ void TFhelp::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     // Minimising and restoring change the size too.
     if (event->type() == QEvent::WindowStateChange)
-        morvel::guarded(this, [&] { FormResize(this); });
+        morvel::guarded(this, [&] { FormResize(); });
 }
 
-void TFhelp::FormResize(QObject* Sender)
+void TFhelp::FormResize()
 {
-    FormShow(Sender);
+    FormShow();
 }
 
-void TFhelp::FormShow(QObject* /*Sender*/)
+void TFhelp::FormShow()
 {
-    RichEdit1->setAcceptRichText(true);
-    RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
-    RichEdit1->setReadOnly(true);
+    ui->RichEdit1->setAcceptRichText(true);
+    ui->RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
+    ui->RichEdit1->setReadOnly(true);
     // Read-only drops the keyboard from the interaction; the reader moves with the keys.
-    RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ui->RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     // The paragraph at the selection: first line 25 pt in, the following ones 40 pt, and a
     // small right indent so no line runs into the scroll bar at any width.
@@ -147,11 +119,11 @@ void TFhelp::FormShow(QObject* /*Sender*/)
     paragraph.setLeftMargin(pointsToPixels(40));
     paragraph.setTextIndent(pointsToPixels(-15));
     paragraph.setRightMargin(pointsToPixels(10));
-    RichEdit1->textCursor().mergeBlockFormat(paragraph);
+    ui->RichEdit1->textCursor().mergeBlockFormat(paragraph);
 
     const QString path = helpFilePath();
     if (QFileInfo(path).isFile()) {
-        RichEdit1->clear();
+        ui->RichEdit1->clear();
         loadFile(path);
     }
 }
@@ -160,15 +132,15 @@ void TFhelp::showFromTop()
 {
     // The viewer's own cursor moved along with the text the load put in, to its end: the
     // text would open scrolled down to it.
-    RichEdit1->moveCursor(QTextCursor::Start);
-    RichEdit1->verticalScrollBar()->setValue(0);
-    RichEdit1->horizontalScrollBar()->setValue(0);
+    ui->RichEdit1->moveCursor(QTextCursor::Start);
+    ui->RichEdit1->verticalScrollBar()->setValue(0);
+    ui->RichEdit1->horizontalScrollBar()->setValue(0);
 }
 
 void TFhelp::loadFile(const QString& path)
 {
     // A resize while an earlier load runs starts over: the file is read again, as the resize asks.
-    load_ = std::make_unique<morvel::TextFileLoad>(path, RichEdit1->font());
+    load_ = std::make_unique<morvel::TextFileLoad>(path, ui->RichEdit1->font());
     if (load_->wait(kShowAtOnce)) {
         showLoaded();
         return;
@@ -183,7 +155,7 @@ void TFhelp::showBusy(bool busy)
     if (busy == busy_)
         return;
     busy_ = busy;
-    QWidget* viewer = RichEdit1->viewport();
+    QWidget* viewer = ui->RichEdit1->viewport();
     if (busy) {
         viewerCursor_ = viewer->cursor();
         viewer->setCursor(Qt::BusyCursor);
@@ -201,21 +173,21 @@ void TFhelp::showLoaded()
         return;
     // The viewer takes the document whole: made on the load's thread, it is swapped in, not copied.
     // The viewer deletes the document it made itself; those it was given are ours.
-    const std::unique_ptr<QTextDocument> previous(RichEdit1->document()->parent() == RichEdit1 ? RichEdit1->document()
-                                                                                               : nullptr);
-    loaded->setParent(RichEdit1);
-    RichEdit1->setDocument(loaded.release());
+    const std::unique_ptr<QTextDocument> previous(
+        ui->RichEdit1->document()->parent() == ui->RichEdit1 ? ui->RichEdit1->document() : nullptr);
+    loaded->setParent(ui->RichEdit1);
+    ui->RichEdit1->setDocument(loaded.release());
     showFromTop();
 }
 
-void TFhelp::FormClose(QObject* /*Sender*/)
+void TFhelp::FormClose()
 {
     setResult(QDialog::Accepted);
 }
 
 void TFhelp::closeEvent(QCloseEvent* event)
 {
-    FormClose(this);
+    FormClose();
     event->accept();
     done(QDialog::Accepted);
 }

@@ -6,8 +6,9 @@
 
 #include <memory>
 
-class QFrame;
-class QTextEdit;
+namespace Ui {
+class TFhelp;
+}
 
 namespace morvel {
 class TextFileLoad;
@@ -19,14 +20,6 @@ public:
     explicit TFhelp(QWidget* owner = nullptr);
     ~TFhelp() override;
 
-    QFrame* Panel1;
-    QTextEdit* RichEdit1;
-
-    void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void FormShow(QObject* Sender);
-    void FormResize(QObject* Sender);
-    void FormClose(QObject* Sender);
-
     // Where the help file is looked for.
     static QString helpFilePath();
 
@@ -37,17 +30,22 @@ protected:
     void reject() override;
 
 private:
+    // Handlers, named for the event they answer.
+    void FormKeyDown(int& Key);
+    void FormShow();
+    void FormResize();
+    void FormClose();
+
     void loadFile(const QString& path);
     void showLoaded();
     void showFromTop();
     // The busy cursor over the viewer while a load goes on after the window has been drawn.
     void showBusy(bool busy);
 
+    // Panel1 and the viewer RichEdit1 of help.ui.
+    std::unique_ptr<Ui::TFhelp> ui;
     // The help file being read, while it is; the viewer's own cursor while the busy one shows.
     std::unique_ptr<morvel::TextFileLoad> load_;
     bool busy_ = false;
     QCursor viewerCursor_;
 };
-
-// The help window while the help command shows it.
-extern TFhelp* Fhelp;

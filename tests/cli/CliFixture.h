@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -173,6 +174,28 @@ inline std::map<std::string, std::string> snapshot(const std::string& dir)
         files[name] = S_ISFIFO(st.st_mode) ? "<fifo>" : readFile(dir + "/" + name);
     }
     return files;
+}
+
+// One case of a table of morvel-zak's refusals: what it shows, the arguments, the exit code and a part of
+// the message stderr must hold.
+struct CliCase {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+};
+
+// Runs each case with `run` and checks its exit code and message; `after` checks what the case must
+// leave behind (the files as they were, nothing on stdout).
+inline void forEachCliCase(const std::vector<CliCase>& cases, const std::function<Outcome(const CliCase&)>& run,
+                           const std::function<void(const CliCase&, const Outcome&)>& after)
+{
+    for (const CliCase& c : cases) {
+        const Outcome o = run(c);
+        EXPECT_EQ(o.code, c.code) << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.what << ": " << o.err;
+        after(c, o);
+    }
 }
 
 class CliTest : public ::testing::Test {

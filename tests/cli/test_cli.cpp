@@ -204,41 +204,32 @@ TEST_F(CliTest, RefusalsTouchNothing)
     const auto before = snapshot(dir.path());
     const std::string good = passwordFile("hasło\n", "good");
 
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        int code;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"decrypt of a name without .zak",
-         {"decrypt", "--password-file", good, "b.zak", "a.txt"},
-         2,
-         "„a.txt” nie kończy się na „.zak”"},
-        {"decrypt of a bare suffix", {"decrypt", "--password-file", good, ".zak"}, 2, "nie ma nazwy przed"},
-        {"character outside Windows-1250",
-         {"encrypt", "--password-file", passwordFile("hasło日\n", "cjk"), "a.txt"},
-         3,
-         "„日”"},
-        {"empty password", {"encrypt", "--password-file", passwordFile("\nhasło\n", "empty"), "a.txt"}, 3, "puste"},
-        {"password not UTF-8",
-         {"encrypt", "--password-file", passwordFile("has\xB3o\n", "latin"), "a.txt"},
-         3,
-         "UTF-8"},
-        {"missing password file", {"encrypt", "--password-file", io / "none", "a.txt"}, 3, "File not found"},
-        {"no terminal to ask on", {"encrypt", "a.txt"}, 3, "--password-stdin"},
-        {"two password sources", {"encrypt", "--password-file", good, "--password-stdin", "a.txt"}, 2, "jedno"},
-        {"password in the arguments", {"encrypt", "--password=hasło", "a.txt"}, 2, "wierszu poleceń"},
-        {"no files", {"encrypt", "--password-file", good}, 2, "żadnego pliku"},
-        {"unknown command", {"szyfruj", "--password-file", good, "a.txt"}, 2, "„szyfruj”"},
-        {"unknown option", {"encrypt", "--password-file", good, "-x", "a.txt"}, 2, "„-x”"},
-    };
-    for (const Case& c : cases) {
-        const Outcome o = zak(c.args, "hasło\n");
-        EXPECT_EQ(o.code, c.code) << c.what << ": " << o.err;
-        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.what << ": " << o.err;
-        EXPECT_EQ(snapshot(dir.path()), before) << c.what;
-    }
+    forEachCliCase(
+        {
+            {"decrypt of a name without .zak",
+             {"decrypt", "--password-file", good, "b.zak", "a.txt"},
+             2,
+             "„a.txt” nie kończy się na „.zak”"},
+            {"decrypt of a bare suffix", {"decrypt", "--password-file", good, ".zak"}, 2, "nie ma nazwy przed"},
+            {"character outside Windows-1250",
+             {"encrypt", "--password-file", passwordFile("hasło日\n", "cjk"), "a.txt"},
+             3,
+             "„日”"},
+            {"empty password", {"encrypt", "--password-file", passwordFile("\nhasło\n", "empty"), "a.txt"}, 3, "puste"},
+            {"password not UTF-8",
+             {"encrypt", "--password-file", passwordFile("has\xB3o\n", "latin"), "a.txt"},
+             3,
+             "UTF-8"},
+            {"missing password file", {"encrypt", "--password-file", io / "none", "a.txt"}, 3, "File not found"},
+            {"no terminal to ask on", {"encrypt", "a.txt"}, 3, "--password-stdin"},
+            {"two password sources", {"encrypt", "--password-file", good, "--password-stdin", "a.txt"}, 2, "jedno"},
+            {"password in the arguments", {"encrypt", "--password=hasło", "a.txt"}, 2, "wierszu poleceń"},
+            {"no files", {"encrypt", "--password-file", good}, 2, "żadnego pliku"},
+            {"unknown command", {"szyfruj", "--password-file", good, "a.txt"}, 2, "„szyfruj”"},
+            {"unknown option", {"encrypt", "--password-file", good, "-x", "a.txt"}, 2, "„-x”"},
+        },
+        [&](const CliCase& c) { return zak(c.args, "hasło\n"); },
+        [&](const CliCase& c, const Outcome&) { EXPECT_EQ(snapshot(dir.path()), before) << c.what; });
 }
 
 TEST_F(CliTest, AnExistingDestinationIsReplacedOnlyWithForce)

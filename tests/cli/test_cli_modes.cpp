@@ -182,23 +182,18 @@ TEST_F(CliModes, AListOfFoldersIsWalkedAndABadListTouchesNothing)
     EXPECT_EQ(readFile(dir / "x/in.zak"), xored("inside", "klucz"));
 
     const auto before = tree(dir.path());
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"missing list", {"decrypt", "--password-file", pw(), "--files-from", io / "none"}, "listy nazw"},
-        {"stdin twice", {"decrypt", "--password-stdin", "--files-from=-"}, "tylko raz"},
-        {"--null alone", {"decrypt", "--password-file", pw(), "-0", "a.zak"}, "--null"},
-        {"a listed name without .zak", {"decrypt", "--password-file", pw(), "--files-from=-"}, "„in” nie kończy"},
-    };
-    for (const Case& c : cases) {
-        o = zak(c.args, "in\n");
-        EXPECT_EQ(o.code, 2) << c.what << ": " << o.err;
-        EXPECT_TRUE(contains(o.err, c.message)) << c.what << ": " << o.err;
-        EXPECT_EQ(tree(dir.path()), before) << c.what;
-    }
+    forEachCliCase(
+        {
+            {"missing list", {"decrypt", "--password-file", pw(), "--files-from", io / "none"}, 2, "listy nazw"},
+            {"stdin twice", {"decrypt", "--password-stdin", "--files-from=-"}, 2, "tylko raz"},
+            {"--null alone", {"decrypt", "--password-file", pw(), "-0", "a.zak"}, 2, "--null"},
+            {"a listed name without .zak",
+             {"decrypt", "--password-file", pw(), "--files-from=-"},
+             2,
+             "„in” nie kończy"},
+        },
+        [&](const CliCase& c) { return zak(c.args, "in\n"); },
+        [&](const CliCase& c, const Outcome&) { EXPECT_EQ(tree(dir.path()), before) << c.what; });
 }
 
 // cat writes the plain bytes to stdout and changes nothing on disk: the same files, the same
@@ -238,30 +233,25 @@ TEST_F(CliModes, CatChecksEveryNameBeforeItWritesAByte)
     writeFile(dir / "a.zak", xored("plain", "klucz"));
     ASSERT_EQ(::mkfifo((dir / "f.zak").c_str(), 0600), 0);
     const auto files = tree(dir.path());
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        int code;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"missing file", {"a.zak", "none.zak"}, 1, "„none.zak”: File not found. Nic nie wypisano."},
-        {"FIFO, never opened", {"a.zak", "f.zak"}, 1, "„f.zak”: potok (FIFO), nie zwykły plik"},
-        {"name without .zak", {"a.zak", "a"}, 2, "„a” nie kończy się na „.zak”"},
-        {"--keep means nothing", {"--keep", "a.zak"}, 2, "--keep nie dotyczy polecenia cat"},
-        {"stdin twice", {"--password-stdin", "-"}, 2, "tylko raz"},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = {"cat"};
-        if (c.args.front() != "--password-stdin")
-            args.insert(args.end(), {"--password-file", pw()});
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const Outcome o = zak(args);
-        EXPECT_EQ(o.code, c.code) << c.what << ": " << o.err;
-        EXPECT_TRUE(contains(o.err, c.message)) << c.what << ": " << o.err;
-        EXPECT_EQ(o.out, "") << c.what;
-        EXPECT_EQ(tree(dir.path()), files) << c.what;
-    }
+    forEachCliCase(
+        {
+            {"missing file", {"a.zak", "none.zak"}, 1, "„none.zak”: File not found. Nic nie wypisano."},
+            {"FIFO, never opened", {"a.zak", "f.zak"}, 1, "„f.zak”: potok (FIFO), nie zwykły plik"},
+            {"name without .zak", {"a.zak", "a"}, 2, "„a” nie kończy się na „.zak”"},
+            {"--keep means nothing", {"--keep", "a.zak"}, 2, "--keep nie dotyczy polecenia cat"},
+            {"stdin twice", {"--password-stdin", "-"}, 2, "tylko raz"},
+        },
+        [&](const CliCase& c) {
+            std::vector<std::string> args = {"cat"};
+            if (c.args.front() != "--password-stdin")
+                args.insert(args.end(), {"--password-file", pw()});
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            return zak(args);
+        },
+        [&](const CliCase& c, const Outcome& o) {
+            EXPECT_EQ(o.out, "") << c.what;
+            EXPECT_EQ(tree(dir.path()), files) << c.what;
+        });
 }
 
 // The language follows the first of LC_ALL, LC_MESSAGES and LANG that is set, by its name:

@@ -2,15 +2,12 @@
 // and go on with the others, --no-check takes them all, recover-password finds the four
 // characters that count.
 #include "CliFixture.h"
+#include "support/Samples.h"
 
 using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-const std::string kLetter = "Szanowni Państwo,\nw załączeniu przesyłam sprawozdanie za trzeci kwartał. "
-                            "Proszę o uwagi do piątku, a w razie pytań o telefon.\nZ wyrazami szacunku\n"
-                            "Anna Kowalska\n";
 
 std::string fixture(const std::string& name)
 {

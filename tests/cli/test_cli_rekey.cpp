@@ -82,35 +82,28 @@ TEST_F(CliRekey, ARefusalChangesNothing)
     ASSERT_EQ(::link((dir / "h.zak").c_str(), (dir / "h2.zak").c_str()), 0);
     const std::string emptyPw = passwordFile("\n", "empty");
     const auto files = filesOf(dir.path());
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        int code;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"missing file", {"a.zak", "none.zak"}, 1, "„none.zak”: File not found"},
-        {"FIFO, never opened", {"a.zak", "f.zak"}, 1, "potokiem (FIFO)"},
-        {"read-only file", {"a.zak", "ro.zak"}, 1, "„ro.zak”"},
-        {"the same file twice", {"a.zak", "./a.zak"}, 1, "to ten sam plik"},
-        {"hard-linked file: its other name would keep the old password",
-         {"a.zak", "h.zak"},
-         1,
-         "„h.zak” ma jeszcze 1 inne dowiązania twarde; pod nimi zostałby ze starym hasłem"},
-        {"name without .zak", {"a.zak", "a"}, 2, "„a” nie kończy się na „.zak”"},
-        {"empty new password", {"--new-password-file", emptyPw, "a.zak"}, 3, ""},
-        {"no terminal for the new password", {"a.zak"}, 3, ""},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = {"rekey", "--password-file", oldPw()};
-        if (c.args.front() != "--new-password-file" && c.code != 3)
-            args.insert(args.end(), {"--new-password-file", newPw()});
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const Outcome o = zak(args);
-        EXPECT_EQ(o.code, c.code) << c.what << ": " << o.err;
-        EXPECT_TRUE(contains(o.err, c.message)) << c.what << ": " << o.err;
-        EXPECT_TRUE(filesOf(dir.path()) == files) << c.what;
-    }
+    forEachCliCase(
+        {
+            {"missing file", {"a.zak", "none.zak"}, 1, "„none.zak”: File not found"},
+            {"FIFO, never opened", {"a.zak", "f.zak"}, 1, "potokiem (FIFO)"},
+            {"read-only file", {"a.zak", "ro.zak"}, 1, "„ro.zak”"},
+            {"the same file twice", {"a.zak", "./a.zak"}, 1, "to ten sam plik"},
+            {"hard-linked file: its other name would keep the old password",
+             {"a.zak", "h.zak"},
+             1,
+             "„h.zak” ma jeszcze 1 inne dowiązania twarde; pod nimi zostałby ze starym hasłem"},
+            {"name without .zak", {"a.zak", "a"}, 2, "„a” nie kończy się na „.zak”"},
+            {"empty new password", {"--new-password-file", emptyPw, "a.zak"}, 3, ""},
+            {"no terminal for the new password", {"a.zak"}, 3, ""},
+        },
+        [&](const CliCase& c) {
+            std::vector<std::string> args = {"rekey", "--password-file", oldPw()};
+            if (c.args.front() != "--new-password-file" && c.code != 3)
+                args.insert(args.end(), {"--new-password-file", newPw()});
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            return zak(args);
+        },
+        [&](const CliCase& c, const Outcome&) { EXPECT_TRUE(filesOf(dir.path()) == files) << c.what; });
     const Outcome o = zak({"decrypt", "--new-password-file", newPw(), "a.zak"});
     EXPECT_EQ(o.code, 2) << o.err;
     EXPECT_TRUE(filesOf(dir.path()) == files);

@@ -324,6 +324,19 @@ RunTuning durability(const char* how)
     return o;
 }
 
+// Runs `body` with each way of making files durable and each batch size, and a text that names the two.
+void forEachTuning(std::initializer_list<std::size_t> batchSizes,
+                   const std::function<void(const RunTuning&, const std::string& what)>& body)
+{
+    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
+        for (const std::size_t batch : batchSizes) {
+            RunTuning tuning = durability(how);
+            tuning.batchFiles = batch;
+            body(tuning, std::string(how) + ", batches of " + std::to_string(batch));
+        }
+    }
+}
+
 // Sets a fault when the run reaches an item.
 struct FaultAt : RunObserver {
     std::size_t at = 0;
@@ -440,30 +453,25 @@ TEST_F(RunFaults, ADeletionThatFailsBehindTheRunLeavesTheItemsAfterItUntouched)
     // When c's deletion fails, c keeps both files, and the items after it end up as they were,
     // whether or not their counterparts had been put in place meanwhile.
     const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
-    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
-        for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
-            for (const auto& n : names)
-                writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
-            faults::failRemoveOf("/c", EBUSY);
-            RunTuning o = durability(how);
-            o.batchFiles = batch;
-            const std::vector<RunItem> planned = items(names);
-            const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, o);
-            faults::clear();
-            const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
-            EXPECT_EQ(r.failure.value().index, 2u) << what;
-            EXPECT_EQ(r.done, 2u) << what;
-            EXPECT_TRUE(r.failure.value().bothKept) << what;
-            EXPECT_NE(test::errorText(r.failure).find("I/O error 32"), std::string::npos) << what;
-            EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "c.zak", "d", "e", "f"}))
-                << what;
-            EXPECT_EQ(runSummary(r, planned),
-                      "Gotowe pliki: 2 z 6; przy „" + dir / "c" + "” zostały oba pliki; następne bez zmian.")
-                << what;
-            for (const auto& n : listDir(dir.path()))
-                ::unlink((dir / n).c_str());
-        }
-    }
+    forEachTuning({1, 2, 1000}, [&](const RunTuning& o, const std::string& what) {
+        for (const auto& n : names)
+            writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
+        faults::failRemoveOf("/c", EBUSY);
+        const std::vector<RunItem> planned = items(names);
+        const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, o);
+        faults::clear();
+        EXPECT_EQ(r.failure.value().index, 2u) << what;
+        EXPECT_EQ(r.done, 2u) << what;
+        EXPECT_TRUE(r.failure.value().bothKept) << what;
+        EXPECT_NE(test::errorText(r.failure).find("I/O error 32"), std::string::npos) << what;
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "c.zak", "d", "e", "f"}))
+            << what;
+        EXPECT_EQ(runSummary(r, planned),
+                  "Gotowe pliki: 2 z 6; przy „" + dir / "c" + "” zostały oba pliki; następne bez zmian.")
+            << what;
+        for (const auto& n : listDir(dir.path()))
+            ::unlink((dir / n).c_str());
+    });
 }
 
 TEST_F(RunFaults, CancelInsideAFileWhileTheSourceBeforeIsDeleted)
@@ -520,28 +528,22 @@ TEST_F(RunFaults, ACounterpartThatCannotBePutInPlaceStopsTheRunThere)
     // Another program makes d.zak once the run has started; counterparts are put in place on
     // the second thread, with d in the middle of a batch or in one of its own.
     const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
-    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
-        for (const std::size_t batch : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
-            for (const auto& n : names)
-                writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
-            FaultAt observer;
-            observer.fault = [&] { writeFile(dir / "d.zak", "another program's"); };
-            RunTuning o = durability(how);
-            o.batchFiles = batch;
-            const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), {}, &observer, o);
-            const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
-            EXPECT_EQ(r.failure.value().index, 3u) << what;
-            EXPECT_EQ(r.done, 3u) << what;
-            EXPECT_FALSE(r.failure.value().bothKept) << what;
-            EXPECT_NE(test::errorText(r.failure).find("pojawił się"), std::string::npos) << what;
-            EXPECT_EQ(listDir(dir.path()),
-                      (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d", "d.zak", "e", "f"}))
-                << what;
-            EXPECT_EQ(readFile(dir / "d.zak"), "another program's") << what;
-            for (const auto& n : listDir(dir.path()))
-                ::unlink((dir / n).c_str());
-        }
-    }
+    forEachTuning({1, 4, 1000}, [&](const RunTuning& o, const std::string& what) {
+        for (const auto& n : names)
+            writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
+        FaultAt observer;
+        observer.fault = [&] { writeFile(dir / "d.zak", "another program's"); };
+        const RunResult r = runTransforms(planRun(items(names), PlanOptions{}), Key("pw"), {}, &observer, o);
+        EXPECT_EQ(r.failure.value().index, 3u) << what;
+        EXPECT_EQ(r.done, 3u) << what;
+        EXPECT_FALSE(r.failure.value().bothKept) << what;
+        EXPECT_NE(test::errorText(r.failure).find("pojawił się"), std::string::npos) << what;
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c.zak", "d", "d.zak", "e", "f"}))
+            << what;
+        EXPECT_EQ(readFile(dir / "d.zak"), "another program's") << what;
+        for (const auto& n : listDir(dir.path()))
+            ::unlink((dir / n).c_str());
+    });
 }
 
 TEST_F(RunFaults, AReplacementIsUndoneWhenADeletionBeforeItFails)
@@ -549,31 +551,26 @@ TEST_F(RunFaults, AReplacementIsUndoneWhenADeletionBeforeItFails)
     // e replaces an existing e.zak; c's deletion fails. Whether e.zak had been replaced by
     // then or not, it holds its old content afterwards: "następne bez zmian" is true.
     const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
-    for (const char* how : {"alone", "fdatasync each", "syncfs"}) {
-        for (const std::size_t batch : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
-            for (const auto& n : names)
-                writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
-            writeFile(dir / "e.zak", "old e");
-            faults::failRemoveOf("/c", EBUSY);
-            RunTuning o = durability(how);
-            o.batchFiles = batch;
-            const std::vector<RunItem> planned = items(names);
-            const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, o);
-            faults::clear();
-            const std::string what = std::string(how) + ", batches of " + std::to_string(batch);
-            EXPECT_EQ(r.failure.value().index, 2u) << what;
-            EXPECT_TRUE(r.failure.value().left.empty()) << what;
-            EXPECT_EQ(listDir(dir.path()),
-                      (std::vector<std::string>{"a.zak", "b.zak", "c", "c.zak", "d", "e", "e.zak", "f"}))
-                << what;
-            EXPECT_EQ(readFile(dir / "e.zak"), "old e") << what;
-            EXPECT_EQ(runSummary(r, planned),
-                      "Gotowe pliki: 2 z 6; przy „" + dir / "c" + "” zostały oba pliki; następne bez zmian.")
-                << what;
-            for (const auto& n : listDir(dir.path()))
-                ::unlink((dir / n).c_str());
-        }
-    }
+    forEachTuning({1, 4, 1000}, [&](const RunTuning& o, const std::string& what) {
+        for (const auto& n : names)
+            writeFile(dir / n, randomBytes(kTransformBlock + 1, n[0]));
+        writeFile(dir / "e.zak", "old e");
+        faults::failRemoveOf("/c", EBUSY);
+        const std::vector<RunItem> planned = items(names);
+        const RunResult r = runTransforms(planRun(planned, PlanOptions{}), Key("pw"), {}, nullptr, o);
+        faults::clear();
+        EXPECT_EQ(r.failure.value().index, 2u) << what;
+        EXPECT_TRUE(r.failure.value().left.empty()) << what;
+        EXPECT_EQ(listDir(dir.path()),
+                  (std::vector<std::string>{"a.zak", "b.zak", "c", "c.zak", "d", "e", "e.zak", "f"}))
+            << what;
+        EXPECT_EQ(readFile(dir / "e.zak"), "old e") << what;
+        EXPECT_EQ(runSummary(r, planned),
+                  "Gotowe pliki: 2 z 6; przy „" + dir / "c" + "” zostały oba pliki; następne bez zmian.")
+            << what;
+        for (const auto& n : listDir(dir.path()))
+            ::unlink((dir / n).c_str());
+    });
 }
 
 TEST_F(RunFaults, AFailedFlushInAManyFileRunIsToldAsTheDiskStands)

@@ -32,28 +32,28 @@ TEST_F(Accessibility, EveryControlHasTheNameOfItsLabelAndItsHint)
         const char* name;
         const char* description;
     } cases[] = {
-        {form->ListBox, "Pole szyfrowania", "2x klik otwiera plik"},
-        {form->Edit1, "Wprowadź hasło", "Liczą się tylko pierwsze cztery znaki hasła"},
-        {form->RadioButton1, "Hasło widoczne", "Widzialność hasła"},
-        {form->RadioButton2, "Hasło ukryte", "Widzialność hasła"},
-        {form->BitWymazuj, "Czyść", "Wycofuje wszystkie pliki"},
-        {form->BitDodaj, "Dodaj wszystkie", "Przenosi wszystkie pliki z katalogu"},
-        {form->BitWycofaj, "Wycofaj", "Wycofuje zaznaczony plik"},
-        {form->bitSzyfruj, "Szyfruj", ""},
-        {form->bitRozszyfruj, "Rozszyfruj", ""},
+        {ListBox(), "Pole szyfrowania", "2x klik otwiera plik"},
+        {Edit1(), "Wprowadź hasło", "Liczą się tylko pierwsze cztery znaki hasła"},
+        {RadioButton1(), "Hasło widoczne", "Widzialność hasła"},
+        {RadioButton2(), "Hasło ukryte", "Widzialność hasła"},
+        {BitWymazuj(), "Czyść", "Wycofuje wszystkie pliki"},
+        {BitDodaj(), "Dodaj wszystkie", "Przenosi wszystkie pliki z katalogu"},
+        {BitWycofaj(), "Wycofaj", "Wycofuje zaznaczony plik"},
+        {bitSzyfruj(), "Szyfruj", ""},
+        {bitRozszyfruj(), "Rozszyfruj", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(name(c.control), QString::fromUtf8(c.name)) << c.control->objectName().toStdString();
         EXPECT_EQ(description(c.control), QString::fromUtf8(c.description)) << c.control->objectName().toStdString();
     }
-    EXPECT_EQ(name(form->FileLb), QStringLiteral("Wybrany katalog: ") + QString::fromStdString(work.path()));
+    EXPECT_EQ(name(FileLb()), QStringLiteral("Wybrany katalog: ") + QString::fromStdString(work.path()));
 
     // The file list's name follows the directory it shows.
     const std::string other = work / "inny";
     ::mkdir(other.c_str(), 0755);
     dialogs.directories.push_back(QString::fromStdString(other));
-    form->mnuDirectory->trigger();
-    EXPECT_EQ(name(form->FileLb), QStringLiteral("Wybrany katalog: ") + QString::fromStdString(other));
+    menuItem("mnuDirectory")->trigger();
+    EXPECT_EQ(name(FileLb()), QStringLiteral("Wybrany katalog: ") + QString::fromStdString(other));
 
     // Nothing a user can act on is left without a name.
     int checked = 0;
@@ -80,13 +80,13 @@ TEST_F(Accessibility, TheHiddenPasswordIsNotExposed)
 {
     createWindow();
     typePassword(QStringLiteral("tajne1"));
-    form->mnuHiddenPassword->trigger();
-    QAccessibleInterface* box = of(form->Edit1);
+    menuItem("mnuHiddenPassword")->trigger();
+    QAccessibleInterface* box = of(Edit1());
     EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Wprowadź hasło"));
     EXPECT_FALSE(box->text(QAccessible::Value).contains(QStringLiteral("tajne")));
     if (QAccessibleTextInterface* text = box->textInterface()) {
         EXPECT_FALSE(text->text(0, text->characterCount()).contains(QStringLiteral("tajne")));
     }
-    form->mnuVisiblePassword->trigger();
+    menuItem("mnuVisiblePassword")->trigger();
     EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("tajne1")) << "shown when the user shows it";
 }

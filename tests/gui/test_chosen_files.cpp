@@ -22,9 +22,9 @@ protected:
     void choose(const std::string& dir)
     {
         dialogs.directories.push_back(QString::fromStdString(dir));
-        form->mnuDirectory->trigger();
+        menuItem("mnuDirectory")->trigger();
     }
-    void addAll() { click(form->BitDodaj); }
+    void addAll() { click(BitDodaj()); }
 };
 
 } // namespace
@@ -36,7 +36,7 @@ TEST_F(ChosenFiles, TwoFilesWhoseNamesDifferInCaseAreNeverMixedUp)
     createWindow();
     addAll();
     EXPECT_EQ(fieldTexts(), (QStringList{QStringLiteral("A.TXT"), QStringLiteral("A.TXT")}));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("dają ten sam plik docelowy")))
         << dialogs.errors[0].toStdString();
@@ -47,9 +47,9 @@ TEST_F(ChosenFiles, TwoFilesWhoseNamesDifferInCaseAreNeverMixedUp)
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"A.TXT", "a.txt"}));
 
     // One at a time, each is its own file.
-    click(form->BitWymazuj);
+    click(BitWymazuj());
     doubleClickFileItem("a.txt");
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     EXPECT_EQ(readFile(work / "A.TXT.zak"), xored("lower", "uzo"));
     EXPECT_EQ(readFile(work / "A.TXT"), "upper");
 }
@@ -62,13 +62,13 @@ TEST_F(ChosenFiles, TheChosenFolderIsTheOneUsedNotAnotherSpelling)
     writeFile(work / "X/file.txt", "capital X");
     createWindow();
     choose(work / "X");
-    EXPECT_EQ(form->FileLb->directory(), work / "X");
+    EXPECT_EQ(FileLb()->directory(), work / "X");
     choose(work / "x");
-    EXPECT_EQ(form->FileLb->directory(), work / "x") << "another spelling is another folder";
-    EXPECT_EQ(TForm1::labelPath(form->Label1), work / "x");
+    EXPECT_EQ(FileLb()->directory(), work / "x") << "another spelling is another folder";
+    EXPECT_EQ(TForm1::labelPath(Label1()), work / "x");
     doubleClickFileItem("file.txt");
     EXPECT_EQ(fieldTexts(), QStringList{QString::fromStdString(upperAscii(work / "x/file.txt"))});
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     EXPECT_EQ(listDir(work / "x"), std::vector<std::string>{"FILE.TXT.zak"});
     EXPECT_EQ(readFile(work / "x/FILE.TXT.zak"), xored("small x", "uzo"));
@@ -81,7 +81,7 @@ TEST_F(ChosenFiles, AnOlderCounterpartBesideItsPlainFileIsKept)
     writeFile(work / "a.zak", xored("older a", "uzo"));
     createWindow();
     addAll();
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"A.ZAK.zak", "A.zak"}));
@@ -96,18 +96,18 @@ TEST_F(ChosenFiles, DecryptionDropsFourCharactersNeverFourBytes)
     writeFile(work / "abćd", "2"); // four characters, five bytes
     createWindow();
     addAll();
-    ASSERT_TRUE(form->bitRozszyfruj->isEnabled());
-    click(form->bitRozszyfruj);
+    ASSERT_TRUE(bitRozszyfruj()->isEnabled());
+    click(bitRozszyfruj());
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("„abćd”"))) << dialogs.errors[0].toStdString();
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"a.zak", "abćd"})) << "nothing changed";
 
     writeFile(work / "zażółć", "3");
-    click(form->BitWymazuj);
-    form->FileLb->refresh();
+    click(BitWymazuj());
+    FileLb()->refresh();
     doubleClickFileItem("zażółć");
-    form->bitRozszyfruj->setEnabled(true);
-    click(form->bitRozszyfruj);
+    bitRozszyfruj()->setEnabled(true);
+    click(bitRozszyfruj());
     // A name without ".zak" is no encrypted file: refused whole, before any character is dropped.
     ASSERT_EQ(dialogs.errors.size(), 2);
     EXPECT_TRUE(dialogs.errors[1].contains(QStringLiteral("zażółć”: to nie jest plik zaszyfrowany")))
@@ -123,10 +123,10 @@ TEST_F(ChosenFiles, FilesThatAreNotRegularAreRefusedWithoutBlocking)
     ASSERT_EQ(::symlink("plain", (work / "shortcut").c_str()), 0);
     createWindow();
     for (const char* name : {"pipe", "shortcut"}) {
-        click(form->BitWymazuj);
+        click(BitWymazuj());
         doubleClickFileItem("plain");
         doubleClickFileItem(name);
-        click(form->bitSzyfruj);
+        click(bitSzyfruj());
         ASSERT_FALSE(dialogs.errors.isEmpty()) << name;
         EXPECT_TRUE(dialogs.errors.last().contains(QString::fromUtf8(name))) << dialogs.errors.last().toStdString();
         EXPECT_EQ(readFile(work / "plain"), "p") << "refused before anything changed";
@@ -140,15 +140,16 @@ TEST_F(ChosenFiles, FilesThatAreNotRegularAreRefusedWithoutBlocking)
 TEST_F(ChosenFiles, TemporariesAreNeverListedAndLeftoversGoAtTheNextRun)
 {
     writeFile(work / "a", "a");
-    writeFile(work / ".B.zak.morvel-tmp.Xy12Zz", "left by a killed run");
+    // Left by a killed run while it made a.zak: its source is still there, so it goes.
+    writeFile(work / ".a.zak.morvel-tmp.Xy12Zz", "left by a killed run");
     writeFile(work / ".hidden", "a user's hidden file");
     createWindow();
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{".hidden", "a"}));
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{".hidden", "a"}));
     addAll();
     EXPECT_EQ(fieldCount(), 2);
-    click(form->BitWymazuj);
+    click(BitWymazuj());
     doubleClickFileItem("a");
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{".hidden", "A.zak"}));
 }

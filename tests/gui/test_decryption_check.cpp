@@ -1,5 +1,6 @@
 // A user's slip before a decryption: a password that does not fit, a plain file in a decryption,
 // the prefilled password. Nothing is changed unless the user says so.
+#include "support/Samples.h"
 #include "support/WindowFixture.h"
 
 #include "core/cipher/Key.h"
@@ -20,10 +21,6 @@ using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-const std::string kLetter = "Szanowni Państwo,\nw załączeniu przesyłam sprawozdanie za trzeci kwartał. "
-                            "Proszę o uwagi do piątku, a w razie pytań o telefon.\nZ wyrazami szacunku\n"
-                            "Anna Kowalska\n";
 
 std::string pdfHead()
 {
@@ -52,11 +49,11 @@ TEST_F(DecryptionCheck, AWrongPasswordAsksAndNothingChangesNothing)
     encryptedFile("list.txt", kLetter, "Pies");
     encryptedFile("raport.pdf", pdfHead(), "Pies");
     createWindow();
-    click(form->BitDodaj);
-    ASSERT_TRUE(form->bitRozszyfruj->isEnabled());
+    click(BitDodaj());
+    ASSERT_TRUE(bitRozszyfruj()->isEnabled());
     typePassword(QStringLiteral("PIES")); // Caps Lock
-    form->ListBox->setCurrentIndex({});
-    click(form->bitRozszyfruj); // the default answer: Nic
+    ListBox()->setCurrentIndex({});
+    click(bitRozszyfruj()); // the default answer: Nic
 
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(dialogs.questions[0], QStringLiteral("Hasło prawdopodobnie nie pasuje do 2 plików:\r\n"
@@ -71,16 +68,16 @@ TEST_F(DecryptionCheck, AWrongPasswordAsksAndNothingChangesNothing)
     expectUntouched({"list.txt.zak", "raport.pdf.zak"});
     EXPECT_EQ(readFile(work / "list.txt.zak"), xored(kLetter, "Pies"));
     // As if the button had not been pressed: the password to correct, the buttons, the field.
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("PIES"));
-    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
-    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("PIES"));
+    EXPECT_TRUE(bitRozszyfruj()->isEnabled());
+    EXPECT_FALSE(bitSzyfruj()->isEnabled());
     EXPECT_EQ(fieldCount(), 2);
-    EXPECT_FALSE(form->ListBox->currentIndex().isValid());
+    EXPECT_FALSE(ListBox()->currentIndex().isValid());
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
     // Corrected, it decrypts without a question.
     typePassword(QStringLiteral("Pies"));
-    click(form->bitRozszyfruj);
+    click(bitRozszyfruj());
     EXPECT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"LIST.TXT", "RAPORT.PDF"}));
     EXPECT_EQ(readFile(work / "LIST.TXT"), kLetter);
@@ -90,10 +87,10 @@ TEST_F(DecryptionCheck, YesDecryptsAsBefore)
 {
     encryptedFile("list.txt", kLetter, "Pies");
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     // The prefilled password, untouched.
     dialogs.choices = {0};
-    click(form->bitRozszyfruj);
+    click(bitRozszyfruj());
     ASSERT_EQ(dialogs.questions.size(), 1);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Zakończono rozkodowywanie  1")));
@@ -106,8 +103,8 @@ TEST_F(DecryptionCheck, ManyMisfitsAreCounted)
     for (char c = 'a'; c <= 'h'; ++c)
         encryptedFile(std::string(1, c) + ".txt", kLetter, "Pies");
     createWindow();
-    click(form->BitDodaj);
-    click(form->bitRozszyfruj);
+    click(BitDodaj());
+    click(bitRozszyfruj());
     ASSERT_EQ(dialogs.questions.size(), 1);
     const QString& q = dialogs.questions[0];
     EXPECT_TRUE(q.startsWith(QStringLiteral("Hasło prawdopodobnie nie pasuje do 8 plików:\r\na.txt.zak – ")));
@@ -122,12 +119,12 @@ TEST_F(DecryptionCheck, AWithdrawnFirstEntryLeavesAPlainFileThatIsRefused)
     encryptedFile("a.txt", kLetter, "uzo");
     writeFile(work / "bbb.txt", "plain text, never encrypted");
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     ASSERT_EQ(fieldTexts(), (QStringList{QStringLiteral("A.TXT.ZAK"), QStringLiteral("BBB.TXT")}));
     selectFieldRow(0);
-    click(form->BitWycofaj);
-    ASSERT_TRUE(form->bitRozszyfruj->isEnabled()) << "withdraw keeps the buttons";
-    click(form->bitRozszyfruj);
+    click(BitWycofaj());
+    ASSERT_TRUE(bitRozszyfruj()->isEnabled()) << "withdraw keeps the buttons";
+    click(bitRozszyfruj());
 
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], QStringLiteral("Nie można rozszyfrować „%1”: to nie jest plik zaszyfrowany "
@@ -136,7 +133,7 @@ TEST_F(DecryptionCheck, AWithdrawnFirstEntryLeavesAPlainFileThatIsRefused)
     EXPECT_TRUE(dialogs.questions.isEmpty());
     expectUntouched({"a.txt.zak", "bbb.txt"});
     EXPECT_EQ(readFile(work / "bbb.txt"), "plain text, never encrypted");
-    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+    EXPECT_TRUE(bitRozszyfruj()->isEnabled());
     EXPECT_EQ(fieldCount(), 1);
 }
 
@@ -146,35 +143,35 @@ TEST_F(DecryptionCheck, ThePrefilledPasswordIsReplacedByTyping)
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo")) << "at start";
-    click(form->BitDodaj);
+    EXPECT_EQ(Edit1()->selectedText(), QStringLiteral("uzo")) << "at start";
+    click(BitDodaj());
     typePassword(QStringLiteral("Pies"));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    ASSERT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
-    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo")) << "after a run";
+    ASSERT_EQ(Edit1()->text(), QStringLiteral("uzo"));
+    EXPECT_EQ(Edit1()->selectedText(), QStringLiteral("uzo")) << "after a run";
 
     // A mouse click into the untouched default selects it all; typing replaces it.
-    form->bitRozszyfruj->setFocus();
-    QTest::mouseClick(form->Edit1, Qt::LeftButton, Qt::NoModifier, QPoint(4, form->Edit1->height() / 2));
+    bitRozszyfruj()->setFocus();
+    QTest::mouseClick(Edit1(), Qt::LeftButton, Qt::NoModifier, QPoint(4, Edit1()->height() / 2));
     QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), form->Edit1);
-    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo"));
-    QTest::keyClicks(form->Edit1, QStringLiteral("Pies"));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Pies"));
+    ASSERT_EQ(QApplication::focusWidget(), Edit1());
+    EXPECT_EQ(Edit1()->selectedText(), QStringLiteral("uzo"));
+    QTest::keyClicks(Edit1(), QStringLiteral("Pies"));
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("Pies"));
 
     // Once edited, a click only places the caret.
-    form->bitRozszyfruj->setFocus();
-    QTest::mouseClick(form->Edit1, Qt::LeftButton, Qt::NoModifier, QPoint(4, form->Edit1->height() / 2));
+    bitRozszyfruj()->setFocus();
+    QTest::mouseClick(Edit1(), Qt::LeftButton, Qt::NoModifier, QPoint(4, Edit1()->height() / 2));
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
-    EXPECT_TRUE(form->Edit1->selectedText().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), Edit1());
+    EXPECT_TRUE(Edit1()->selectedText().isEmpty());
 
-    click(form->BitDodaj);
-    click(form->bitRozszyfruj);
+    click(BitDodaj());
+    click(bitRozszyfruj());
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(readFile(work / "F.TXT"), kLetter);
-    EXPECT_EQ(form->Edit1->accessibleDescription(), QStringLiteral("Liczą się tylko pierwsze cztery znaki hasła"));
+    EXPECT_EQ(Edit1()->accessibleDescription(), QStringLiteral("Liczą się tylko pierwsze cztery znaki hasła"));
 }
 
 // Some entries fit the password and some do not: the user decrypts all, only those that fit, or
@@ -224,9 +221,9 @@ TEST_F(DecryptionCheck, AMixedFieldIsDecryptedAsTheAnswerSays)
         dialogs.choices = c.choices;
         delete form.data();
         createWindow();
-        click(form->BitDodaj);
+        click(BitDodaj());
         typePassword(QStringLiteral("Pies"));
-        click(form->bitRozszyfruj);
+        click(bitRozszyfruj());
 
         ASSERT_EQ(dialogs.questions.size(), 1);
         EXPECT_TRUE(dialogs.questions[0].startsWith(
@@ -253,14 +250,14 @@ TEST_F(DecryptionCheck, AMixedFieldIsDecryptedAsTheAnswerSays)
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
         if (c.choices.empty()) {
             // As if the button had not been pressed: the typed password stays to be corrected.
-            EXPECT_EQ(form->Edit1->text(), QStringLiteral("Pies"));
-            EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+            EXPECT_EQ(Edit1()->text(), QStringLiteral("Pies"));
+            EXPECT_TRUE(bitRozszyfruj()->isEnabled());
         } else {
             // A run took place: the password is the default again.
-            EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
-            EXPECT_FALSE(form->bitSzyfruj->isEnabled());
+            EXPECT_EQ(Edit1()->text(), QStringLiteral("uzo"));
+            EXPECT_FALSE(bitSzyfruj()->isEnabled());
             // The entries left wait for the right password, the first of them selected.
-            EXPECT_EQ(form->bitRozszyfruj->isEnabled(), !c.field.isEmpty());
+            EXPECT_EQ(bitRozszyfruj()->isEnabled(), !c.field.isEmpty());
             if (!c.field.isEmpty()) {
                 EXPECT_EQ(fieldCurrentRow(), 0);
             }
@@ -275,7 +272,7 @@ TEST_F(DecryptionCheck, TheCheckShowsItsPhaseAndCancelChangesNothing)
     for (int i = 0; i < 400; ++i)
         encryptedFile("plik" + std::to_string(1000 + i) + ".txt", kLetter, "Pies");
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     typePassword(QStringLiteral("Pies"));
     seams::setThrottle(std::chrono::milliseconds(100)); // per batch of files judged
     const auto unthrottle = qScopeGuard([] { seams::setThrottle(std::chrono::milliseconds(0)); });
@@ -291,7 +288,7 @@ TEST_F(DecryptionCheck, TheCheckShowsItsPhaseAndCancelChangesNothing)
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj")), Qt::LeftButton);
     });
     poll->start(20);
-    click(form->bitRozszyfruj);
+    click(bitRozszyfruj());
 
     EXPECT_EQ(phase, QStringLiteral("Sprawdzanie hasła…"));
     EXPECT_EQ(title, QStringLiteral("Rozszyfrowywanie…"));
@@ -301,7 +298,7 @@ TEST_F(DecryptionCheck, TheCheckShowsItsPhaseAndCancelChangesNothing)
     EXPECT_EQ(listDir(work.path()).size(), 400u);
     EXPECT_EQ(listDir(work.path()).front(), "plik1000.txt.zak");
     EXPECT_EQ(fieldCount(), 400);
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Pies"));
-    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("Pies"));
+    EXPECT_TRUE(bitRozszyfruj()->isEnabled());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

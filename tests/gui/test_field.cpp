@@ -33,7 +33,7 @@ protected:
     void choose(const std::string& dir)
     {
         dialogs.directories.push_back(QString::fromStdString(dir));
-        form->mnuDirectory->trigger();
+        menuItem("mnuDirectory")->trigger();
     }
     std::string upper(const std::string& s) { return upperAscii(s); }
 };
@@ -52,16 +52,16 @@ TEST_F(Field, ChoosingADirectoryListsItAndMakesItCurrent)
     createWindow();
 
     dialogs.directories.push_back(std::nullopt); // cancelled: nothing changes
-    form->mnuDirectory->trigger();
-    EXPECT_EQ(form->Label1->text(), QString::fromStdString(work.path()));
+    menuItem("mnuDirectory")->trigger();
+    EXPECT_EQ(Label1()->text(), QString::fromStdString(work.path()));
     EXPECT_EQ(currentDir(), work.path());
 
     choose(one);
-    EXPECT_EQ(form->Label1->text(), QString::fromStdString(one));
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"x.txt"}));
+    EXPECT_EQ(Label1()->text(), QString::fromStdString(one));
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{"x.txt"}));
     EXPECT_EQ(currentDir(), one);
     choose(two);
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{".secret", "ro", "y.txt"}))
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{".secret", "ro", "y.txt"}))
         << "hidden and read-only files, never folders";
     choose(two);
     EXPECT_EQ(dialogs.preselected,
@@ -77,8 +77,8 @@ TEST_F(Field, AVanishedDirectoryRaisesAndKeepsTheList)
     choose(gone);
     ::unlink((gone + "/f").c_str());
     ::rmdir(gone.c_str());
-    EXPECT_EQ(ioCodeOf([&] { form->FileLb->refresh(); }), 3) << "Invalid filename";
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"f"}));
+    EXPECT_EQ(ioCodeOf([&] { FileLb()->refresh(); }), 3) << "Invalid filename";
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{"f"}));
     choose(gone);
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Invalid filename.")});
 }
@@ -97,7 +97,7 @@ TEST_F(Field, DoubleClickAndEnterAddTheUpperCasedPathOnce)
     pressEnterInFileList();
     EXPECT_EQ(fieldEntries(), (std::vector<std::string>{upper(work / "a.txt"), upper(work / "b.txt")}));
     EXPECT_EQ(selectedFieldTexts().size(), 0) << "a new entry is not selected";
-    EXPECT_TRUE(form->bitSzyfruj->isEnabled());
+    EXPECT_TRUE(bitSzyfruj()->isEnabled());
 
     doubleClickFileItem("b.txt");
     EXPECT_EQ(fieldCount(), 2) << "never twice";
@@ -111,19 +111,19 @@ TEST_F(Field, AddAllReplacesTheFieldWithBareNames)
     writeFile(work / "report.txt", "r");
     createWindow();
     doubleClickFileItem("report.txt");
-    click(form->BitDodaj);
+    click(BitDodaj());
     EXPECT_EQ(fieldEntries(), (std::vector<std::string>{"REPORT.TXT", "żółW.TXT"}));
     doubleClickFileItem("report.txt");
     EXPECT_EQ(fieldCount(), 3) << "a bare name and a full path may stand together";
 
     const std::string empty = sub("empty");
     choose(empty);
-    form->bitSzyfruj->setEnabled(false);
-    form->bitRozszyfruj->setEnabled(true);
-    form->mnuAddAll->trigger();
+    bitSzyfruj()->setEnabled(false);
+    bitRozszyfruj()->setEnabled(true);
+    menuItem("mnuAddAll")->trigger();
     EXPECT_EQ(fieldCount(), 0);
-    EXPECT_FALSE(form->bitSzyfruj->isEnabled()) << "an empty list leaves the buttons as they were";
-    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+    EXPECT_FALSE(bitSzyfruj()->isEnabled()) << "an empty list leaves the buttons as they were";
+    EXPECT_TRUE(bitRozszyfruj()->isEnabled());
 }
 
 TEST_F(Field, TheFieldSortsAsAPolishReaderExpects)
@@ -131,7 +131,7 @@ TEST_F(Field, TheFieldSortsAsAPolishReaderExpects)
     for (const char* n : {"zeta", "łódź", "lato", "ala", "źródło", "żaba", "ćma", "cel", "ąb", "b"})
         writeFile(work / n, n);
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     EXPECT_EQ(fieldTexts(),
               (QStringList{QStringLiteral("ALA"), QStringLiteral("ąB"), QStringLiteral("B"), QStringLiteral("CEL"),
                            QStringLiteral("ćMA"), QStringLiteral("LATO"), QStringLiteral("łóDź"),
@@ -143,38 +143,38 @@ TEST_F(Field, WithdrawSelectsTheNextEntryOrTheNewLast)
     for (const char* n : {"a", "b", "c", "d"})
         writeFile(work / n, n);
     createWindow();
-    click(form->BitDodaj);
-    const bool encrypt = form->bitSzyfruj->isEnabled();
+    click(BitDodaj());
+    const bool encrypt = bitSzyfruj()->isEnabled();
 
-    click(form->BitWycofaj); // nothing selected: nothing happens
+    click(BitWycofaj()); // nothing selected: nothing happens
     EXPECT_EQ(fieldCount(), 4);
 
     selectFieldRow(1);
-    click(form->BitWycofaj);
+    click(BitWycofaj());
     EXPECT_EQ(fieldTexts(), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
     EXPECT_EQ(selectedFieldTexts().value(0), QStringLiteral("C"));
 
     selectFieldRow(2);
-    form->mnuRecall->trigger();
+    menuItem("mnuRecall")->trigger();
     EXPECT_EQ(selectedFieldTexts().value(0), QStringLiteral("C"));
 
     selectFieldRow(0);
-    click(form->BitWycofaj);
-    click(form->BitWycofaj);
+    click(BitWycofaj());
+    click(BitWycofaj());
     EXPECT_EQ(fieldCount(), 0);
     EXPECT_TRUE(selectedFieldTexts().isEmpty());
-    EXPECT_EQ(form->bitSzyfruj->isEnabled(), encrypt) << "withdraw leaves the buttons alone";
+    EXPECT_EQ(bitSzyfruj()->isEnabled(), encrypt) << "withdraw leaves the buttons alone";
 }
 
 TEST_F(Field, ClearEmptiesTheFieldAndDisablesBoth)
 {
     writeFile(work / "a", "a");
     createWindow();
-    click(form->BitDodaj);
-    click(form->BitWymazuj);
+    click(BitDodaj());
+    click(BitWymazuj());
     EXPECT_EQ(fieldCount(), 0);
-    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
-    EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+    EXPECT_FALSE(bitSzyfruj()->isEnabled());
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
 }
 
 TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton)
@@ -197,9 +197,9 @@ TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton)
         if (!form)
             createWindow();
         choose(dir.path());
-        click(form->BitDodaj);
-        EXPECT_EQ(form->bitRozszyfruj->isEnabled(), c.decrypt) << c.files[0];
-        EXPECT_EQ(form->bitSzyfruj->isEnabled(), !c.decrypt) << c.files[0];
+        click(BitDodaj());
+        EXPECT_EQ(bitRozszyfruj()->isEnabled(), c.decrypt) << c.files[0];
+        EXPECT_EQ(bitSzyfruj()->isEnabled(), !c.decrypt) << c.files[0];
         choose(work.path());
     }
     // A folder named X.ZAK holding a file without an extension: the dot is not in the name.
@@ -207,8 +207,8 @@ TEST_F(Field, TheFirstEntrysExtensionChoosesTheButton)
     writeFile(x + "/plain", "p");
     choose(x);
     doubleClickFileItem("plain");
-    EXPECT_TRUE(form->bitSzyfruj->isEnabled());
-    EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+    EXPECT_TRUE(bitSzyfruj()->isEnabled());
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
 }
 
 TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile)
@@ -216,7 +216,7 @@ TEST_F(Field, OpeningAnEntryAsksTheDesktopOnlyForAnExistingFile)
     writeFile(work / "doc.txt", "d");
     writeFile(work / "gone.txt", "g");
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     doubleClickFieldItem(0);
     EXPECT_EQ(dialogs.opened, QStringList{QString::fromStdString(work / "doc.txt")});
     ::unlink((work / "gone.txt").c_str());
@@ -231,12 +231,12 @@ TEST_F(Field, APressOnASelectedFileKeepsTheSelection)
     createWindow();
     clickFileItem("a");
     clickFileItem("c", Qt::ShiftModifier);
-    EXPECT_EQ(form->FileLb->selectedCount(), 3);
+    EXPECT_EQ(FileLb()->selectedCount(), 3);
     clickFileItem("b");
-    EXPECT_EQ(form->FileLb->selectedCount(), 3) << "a plain click on a selected item prepares a drag";
+    EXPECT_EQ(FileLb()->selectedCount(), 3) << "a plain click on a selected item prepares a drag";
     clickFileItem("b", Qt::ControlModifier);
-    EXPECT_EQ(form->FileLb->selectedCount(), 3) << "Ctrl does not deselect";
-    EXPECT_EQ(form->FileLb->currentFilePath(), work / "b");
+    EXPECT_EQ(FileLb()->selectedCount(), 3) << "Ctrl does not deselect";
+    EXPECT_EQ(FileLb()->currentFilePath(), work / "b");
 }
 
 TEST_F(Field, TheWholeCycleFromTheWindow)
@@ -247,15 +247,15 @@ TEST_F(Field, TheWholeCycleFromTheWindow)
     writeFile(dir + "/\xBF\xF3\xB3w.bin", "not UTF-8"); // a Windows-1250 name
     createWindow();
     choose(dir);
-    click(form->BitDodaj);
+    click(BitDodaj());
     typePassword(QStringLiteral("tajne"));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"REPORT.TXT.zak", "\xBF\xF3\xB3W.BIN.zak", "żółW.TXT.zak"}));
 
-    click(form->BitDodaj);
+    click(BitDodaj());
     typePassword(QStringLiteral("tajne"));
-    click(form->bitRozszyfruj);
+    click(bitRozszyfruj());
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"REPORT.TXT", "\xBF\xF3\xB3W.BIN", "żółW.TXT"}));
     EXPECT_EQ(readFile(dir + "/REPORT.TXT"), "roczne sprawozdanie");

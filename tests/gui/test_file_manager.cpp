@@ -57,8 +57,8 @@ protected:
     }
     void expectWorkingDirectory(const std::string& dir)
     {
-        EXPECT_EQ(form->Label1->text(), QString::fromStdString(dir));
-        EXPECT_EQ(form->FileLb->directory(), dir);
+        EXPECT_EQ(Label1()->text(), QString::fromStdString(dir));
+        EXPECT_EQ(FileLb()->directory(), dir);
         EXPECT_EQ(currentDir(), dir);
     }
     // Settles what a handler left for the event loop; a message comes from there.
@@ -69,7 +69,7 @@ protected:
     Qt::DropAction dragOverField(const QMimeData& data, bool drop, Qt::DropActions offered = kFileManagerOffers)
     {
         QWindow* window = form->windowHandle();
-        const QPoint at = form->ListBox->viewport()->mapTo(form, form->ListBox->viewport()->rect().center());
+        const QPoint at = ListBox()->viewport()->mapTo(form, ListBox()->viewport()->rect().center());
         QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window, &enter);
         QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
@@ -122,20 +122,20 @@ TEST_F(FromFileManager, OneNameOnTheCommandLineIsReadyToEncrypt)
     EXPECT_EQ(fieldEntries(), std::vector<std::string>{upperAscii(docs + "/report.txt")});
     EXPECT_EQ(form->encryptionField()->at(0).path, docs + "/report.txt");
     expectWorkingDirectory(docs);
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"other.txt", "report.txt"}));
-    EXPECT_EQ(form->FileLb->accessibleName(), QStringLiteral("Wybrany katalog: ") + QString::fromStdString(docs))
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{"other.txt", "report.txt"}));
+    EXPECT_EQ(FileLb()->accessibleName(), QStringLiteral("Wybrany katalog: ") + QString::fromStdString(docs))
         << "a screen reader hears the folder now listed";
-    EXPECT_TRUE(form->bitSzyfruj->isEnabled());
-    EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+    EXPECT_TRUE(bitSzyfruj()->isEnabled());
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
     settle();
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     dialogs.directories.push_back(std::nullopt);
-    form->mnuDirectory->trigger();
+    menuItem("mnuDirectory")->trigger();
     EXPECT_EQ(dialogs.preselected.value(0), QString::fromStdString(docs)) << "the chooser opens where the file is";
 
     typePassword(QStringLiteral("tajne"));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     EXPECT_EQ(listDir(docs), (std::vector<std::string>{"REPORT.TXT.zak", "other.txt"}));
     EXPECT_EQ(readFile(docs + "/REPORT.TXT.zak"), xored("roczne sprawozdanie", "tajne"));
@@ -153,13 +153,13 @@ TEST_F(FromFileManager, SeveralNamesAreDecryptedFromTheFirstOnesFolder)
                                                       upperAscii(root + "/-c.zak")}))
         << "each file once";
     expectWorkingDirectory(two);
-    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
-    EXPECT_TRUE(form->bitRozszyfruj->isEnabled());
+    EXPECT_FALSE(bitSzyfruj()->isEnabled());
+    EXPECT_TRUE(bitRozszyfruj()->isEnabled());
     settle();
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     typePassword(QStringLiteral("tajne"));
-    click(form->bitRozszyfruj);
+    click(bitRozszyfruj());
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     EXPECT_EQ(readFile(two + "/A.TXT"), "pierwszy");
     EXPECT_EQ(readFile(one + "/B.TXT"), "drugi");
@@ -174,8 +174,8 @@ TEST_F(FromFileManager, TheFirstEntryNotTheFirstNameChoosesTheButton)
     writeFile(one + "/a.txt", "a");
     start({"two/z.zak", "one/a.txt"});
     EXPECT_EQ(fieldEntries().front(), upperAscii(one + "/a.txt"));
-    EXPECT_TRUE(form->bitSzyfruj->isEnabled());
-    EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+    EXPECT_TRUE(bitSzyfruj()->isEnabled());
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
     expectWorkingDirectory(two);
 }
 
@@ -206,9 +206,9 @@ TEST_F(FromFileManager, WithNothingUsableTheStartIsAsWithoutNames)
         start(arguments);
         EXPECT_EQ(fieldCount(), 0);
         expectWorkingDirectory(root);
-        EXPECT_EQ(form->FileLb->itemNames(), std::vector<std::string>{"here.txt"});
-        EXPECT_FALSE(form->bitSzyfruj->isEnabled());
-        EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+        EXPECT_EQ(FileLb()->itemNames(), std::vector<std::string>{"here.txt"});
+        EXPECT_FALSE(bitSzyfruj()->isEnabled());
+        EXPECT_FALSE(bitRozszyfruj()->isEnabled());
         settle();
         EXPECT_EQ(dialogs.messages.size(), static_cast<qsizetype>(arguments.size()));
         delete form.data();
@@ -231,7 +231,7 @@ TEST_F(FromFileManager, DroppedFilesJoinTheFieldAndNothingRuns)
     EXPECT_EQ(dragOverField(*data, true), Qt::CopyAction);
     EXPECT_EQ(fieldEntrySet(), (std::set<std::string>{upperAscii(other + "/x.txt"), upperAscii(other + "/y.txt.zak"),
                                                       upperAscii(other + "/\xBF\xF3\xB3w.bin")}));
-    EXPECT_TRUE(form->bitSzyfruj->isEnabled()); // the first entry, /…/OTHER/X.TXT
+    EXPECT_TRUE(bitSzyfruj()->isEnabled()); // the first entry, /…/OTHER/X.TXT
     expectWorkingDirectory(root);
 
     // Dropped again: nothing twice, the entry found is selected, as a double-click does.
@@ -273,7 +273,7 @@ TEST_F(FromFileManager, OnlyLocalFilesMayBeDropped)
 {
     writeFile(root + "/a.txt", "a");
     createWindow();
-    click(form->BitDodaj); // the field and the file list both have an item to drag
+    click(BitDodaj()); // the field and the file list both have an item to drag
     ASSERT_EQ(fieldCount(), 1);
     auto plainText = std::make_unique<QMimeData>();
     plainText->setText(QString::fromStdString(root + "/a.txt"));
@@ -283,8 +283,7 @@ TEST_F(FromFileManager, OnlyLocalFilesMayBeDropped)
     cases.emplace_back("a local file beside a remote one", uriList({fileUrl(root + "/a.txt"), "sftp://host/b.txt"}));
     cases.emplace_back("a path as plain text", std::move(plainText));
     cases.emplace_back("the field's own entry", form->encryptionField()->mimeData({form->encryptionField()->index(0)}));
-    cases.emplace_back("an item of the file list",
-                       form->FileLb->model()->mimeData({form->FileLb->model()->index(0, 0)}));
+    cases.emplace_back("an item of the file list", FileLb()->model()->mimeData({FileLb()->model()->index(0, 0)}));
     for (const auto& [what, data] : cases) {
         ASSERT_TRUE(data) << what;
         EXPECT_EQ(dragOverField(*data, true), Qt::IgnoreAction) << what;
@@ -296,8 +295,8 @@ TEST_F(FromFileManager, OnlyLocalFilesMayBeDropped)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     // Drags still start from both lists.
-    EXPECT_TRUE(form->ListBox->dragEnabled());
+    EXPECT_TRUE(ListBox()->dragEnabled());
     EXPECT_TRUE(form->encryptionField()->flags(form->encryptionField()->index(0)) & Qt::ItemIsDragEnabled);
-    EXPECT_TRUE(form->FileLb->dragEnabled());
-    EXPECT_TRUE(form->FileLb->model()->flags(form->FileLb->model()->index(0, 0)) & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(FileLb()->dragEnabled());
+    EXPECT_TRUE(FileLb()->model()->flags(FileLb()->model()->index(0, 0)) & Qt::ItemIsDragEnabled);
 }

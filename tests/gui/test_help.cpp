@@ -37,7 +37,7 @@ protected:
     {
         dialogs.onModal = [&](QDialog& d) {
             auto& help = dynamic_cast<TFhelp&>(d);
-            EXPECT_EQ(&help, Fhelp);
+            shownHelp = &help;
             help.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&help));
             look(help);
@@ -45,14 +45,24 @@ protected:
                 help.close();
             return help.result();
         };
-        form->mnuFAQ->trigger();
+        menuItem("mnuFAQ")->trigger();
     }
     std::string helpFile;
+    // The help window last shown; null once it is freed.
+    QPointer<TFhelp> shownHelp;
 };
+
+// The help window's viewer, found by its object name.
+QTextEdit* viewer(const TFhelp& help)
+{
+    auto* found = help.findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
+    EXPECT_NE(found, nullptr);
+    return found;
+}
 
 QString shown(TFhelp& help)
 {
-    return help.RichEdit1->toPlainText();
+    return viewer(help)->toPlainText();
 }
 
 } // namespace
@@ -63,7 +73,7 @@ TEST_F(Help, WithoutTheFileTheBuiltInLinesShow)
     showHelp([](TFhelp& help) {
         EXPECT_EQ(help.windowTitle(), QStringLiteral("Plik pomocy"));
         EXPECT_EQ(help.size(), QSize(795, 415));
-        EXPECT_TRUE(help.RichEdit1->isReadOnly());
+        EXPECT_TRUE(viewer(help)->isReadOnly());
         EXPECT_EQ(help.toolTip(), QStringLiteral("Klawisz <ESC> zamyka to okno"));
         const QStringList lines = shown(help).split(u'\n');
         ASSERT_EQ(lines.size(), 4);
@@ -73,7 +83,7 @@ TEST_F(Help, WithoutTheFileTheBuiltInLinesShow)
         EXPECT_EQ(lines[2], QString());
         EXPECT_EQ(lines[3], QString(43, u' ') + QStringLiteral("Proszę dostarczyć mi ten plik!"));
     });
-    EXPECT_EQ(Fhelp, nullptr) << "freed after it closed";
+    EXPECT_TRUE(shownHelp.isNull()) << "freed after it closed";
     EXPECT_EQ(dialogs.modalCount, 1);
 }
 
@@ -84,7 +94,7 @@ TEST_F(Help, RichTextShowsWithItsFormattingAndPolishLetters)
     createWindow();
     showHelp([](TFhelp& help) {
         EXPECT_EQ(shown(help), QStringLiteral("Pogrubione kursywa czerwone żółw\nDruga linia"));
-        QTextCursor at(help.RichEdit1->document());
+        QTextCursor at(viewer(help)->document());
         at.setPosition(3);
         EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
         at.setPosition(14);
@@ -101,9 +111,9 @@ TEST_F(Help, PlainTextIsShownAsPlainText)
     showHelp([](TFhelp& help) {
         EXPECT_EQ(shown(help), QStringLiteral("Zwykły tekst\n{nie RTF}\n"));
         // Read-only, yet the text can be selected and copied from the keyboard.
-        help.RichEdit1->setFocus();
-        QTest::keyClick(help.RichEdit1, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(help.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+        viewer(help)->setFocus();
+        QTest::keyClick(viewer(help), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewer(help), Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Zwykły tekst\n{nie RTF}\n"));
     });
 }
@@ -148,7 +158,7 @@ TEST_F(Help, AFileOfTensOfMegabytesOfPictureShowsItsText)
     createWindow();
     showHelp([](TFhelp& help) {
         QTRY_COMPARE_WITH_TIMEOUT(shown(help), QStringLiteral("Przed obrazkiem żółw.\nPo obrazku.\nKoniec."), 60000);
-        EXPECT_EQ(help.RichEdit1->viewport()->cursor().shape(), Qt::IBeamCursor) << "no busy cursor left behind";
+        EXPECT_EQ(viewer(help)->viewport()->cursor().shape(), Qt::IBeamCursor) << "no busy cursor left behind";
     });
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
 }
@@ -187,16 +197,16 @@ TEST_F(Help, ALongLoadLeavesTheWindowAnsweringAndFillsTheViewerWhenDone)
     writeFile(helpFile, longHelpText(100000));
     createWindow();
     showHelp([](TFhelp& help) {
-        QWidget* viewer = help.RichEdit1->viewport();
+        QWidget* page = viewer(help)->viewport();
         EXPECT_EQ(shown(help), QString()) << "neither the built-in lines nor a part of the text";
-        EXPECT_EQ(viewer->cursor().shape(), Qt::BusyCursor);
+        EXPECT_EQ(page->cursor().shape(), Qt::BusyCursor);
         help.resize(700, 350); // answered at once, and the file is read again
         EXPECT_EQ(help.size(), QSize(700, 350));
         QTRY_VERIFY_WITH_TIMEOUT(shown(help).endsWith(QStringLiteral("Akapit 100000 pomocy.")), 120000);
         EXPECT_TRUE(shown(help).startsWith(QStringLiteral("Akapit 1 pomocy.\nAkapit 2 pomocy.")));
-        EXPECT_EQ(viewer->cursor().shape(), Qt::IBeamCursor);
-        EXPECT_EQ(help.RichEdit1->textCursor().position(), 0);
-        EXPECT_EQ(help.RichEdit1->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(page->cursor().shape(), Qt::IBeamCursor);
+        EXPECT_EQ(viewer(help)->textCursor().position(), 0);
+        EXPECT_EQ(viewer(help)->verticalScrollBar()->value(), 0);
     });
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
 }
@@ -207,10 +217,10 @@ TEST_F(Help, EscWhileTheFileLoadsClosesTheWindow)
     createWindow();
     showHelp([](TFhelp& help) {
         ASSERT_EQ(shown(help), QString()) << "still loading";
-        QTest::keyClick(help.RichEdit1, Qt::Key_Escape);
+        QTest::keyClick(viewer(help), Qt::Key_Escape);
         QTRY_VERIFY(!help.isVisible());
     });
-    EXPECT_EQ(Fhelp, nullptr) << "freed, its load stopped";
+    EXPECT_TRUE(shownHelp.isNull()) << "freed, its load stopped";
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
 }
 
@@ -222,12 +232,12 @@ TEST_F(Help, EscClosesWithAnyModifierAndTheResultIsOk)
         dialogs.onModal = [&](QDialog& d) {
             d.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-            QTest::keyClick(static_cast<TFhelp&>(d).RichEdit1, Qt::Key_Escape, mod);
+            QTest::keyClick(viewer(static_cast<TFhelp&>(d)), Qt::Key_Escape, mod);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }));
             result = d.result();
             return result;
         };
-        form->mnuFAQ->trigger();
+        menuItem("mnuFAQ")->trigger();
         EXPECT_EQ(result, QDialog::Accepted);
         ASSERT_FALSE(form.isNull()) << "Esc in the help window never reaches the main window";
     }
@@ -239,7 +249,7 @@ TEST_F(Help, TwoShowingsStartFresh)
     TFhelp* first = nullptr;
     showHelp([&](TFhelp& help) {
         first = &help;
-        help.RichEdit1->setPlainText(QStringLiteral("changed"));
+        viewer(help)->setPlainText(QStringLiteral("changed"));
     });
     showHelp([&](TFhelp& help) { EXPECT_TRUE(shown(help).contains(QStringLiteral("Proszę dostarczyć"))); });
     EXPECT_EQ(dialogs.modalCount, 2);
@@ -250,9 +260,9 @@ TEST_F(Help, F1FromThePasswordBoxOpensHelp)
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    form->Edit1->setFocus();
+    Edit1()->setFocus();
     dialogs.onModal = [](QDialog& d) { return d.result(); };
-    QTest::keyClick(form->Edit1, Qt::Key_F1);
+    QTest::keyClick(Edit1(), Qt::Key_F1);
     EXPECT_EQ(dialogs.modalCount, 1);
 }
 
@@ -272,7 +282,7 @@ TEST_F(Help, TheAuthorMessage)
     for (const auto& c : cases) {
         writeSettings(QString::fromUtf8(c.settings));
         dialogs.messages.clear();
-        form->mnuAutor->trigger();
+        menuItem("mnuAutor")->trigger();
         EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.message)}) << c.settings;
     }
 }
@@ -285,10 +295,10 @@ TEST_F(Help, TheTextOpensAtItsTopAfterEveryLoad)
     writeFile(helpFile, rtf + "}");
     createWindow();
     showHelp([](TFhelp& help) {
-        QScrollBar* bar = help.RichEdit1->verticalScrollBar();
+        QScrollBar* bar = viewer(help)->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << "a text longer than the window";
         EXPECT_EQ(bar->value(), 0) << "the first line whole, at the top";
-        EXPECT_EQ(help.RichEdit1->textCursor().position(), 0);
+        EXPECT_EQ(viewer(help)->textCursor().position(), 0);
 
         bar->setValue(bar->maximum());
         help.resize(700, 350); // reloads the file
@@ -297,11 +307,11 @@ TEST_F(Help, TheTextOpensAtItsTopAfterEveryLoad)
         // The keys move through the text; Ctrl+Home goes back to its top.
         QApplication::setActiveWindow(&help);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
-        EXPECT_EQ(QApplication::focusWidget(), help.RichEdit1) << "the viewer takes the keys";
-        const int margin = static_cast<int>(help.RichEdit1->document()->documentMargin());
-        QTest::keyClick(help.RichEdit1, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), viewer(help)) << "the viewer takes the keys";
+        const int margin = static_cast<int>(viewer(help)->document()->documentMargin());
+        QTest::keyClick(viewer(help), Qt::Key_End, Qt::ControlModifier);
         EXPECT_GE(bar->value(), bar->maximum() - margin);
-        QTest::keyClick(help.RichEdit1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(viewer(help), Qt::Key_Home, Qt::ControlModifier);
         EXPECT_LE(bar->value(), margin) << "the first line whole again";
     });
 }

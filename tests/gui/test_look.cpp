@@ -82,7 +82,7 @@ TEST_F(Look, EveryTextIsLegibleWhateverTheDesktopTheme)
         QApplication::setPalette(theme.desktop);
         writeFile(work / "a.txt", "a");
         createWindow();
-        click(form->BitDodaj); // Szyfruj enabled, Rozszyfruj disabled
+        click(BitDodaj()); // Szyfruj enabled, Rozszyfruj disabled
         struct Pair {
             QString what;
             QColor text, background;
@@ -91,7 +91,7 @@ TEST_F(Look, EveryTextIsLegibleWhateverTheDesktopTheme)
         for (QWidget* w : form->findChildren<QWidget*>()) {
             const QString name = w->objectName();
             const QPalette& p = w->palette();
-            if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label != form->Label1) {
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label != Label1()) {
                 pairs.push_back({name, p.color(QPalette::WindowText), backgroundOf(label)});
             } else if (qobject_cast<QRadioButton*>(w)) {
                 pairs.push_back({name, p.color(QPalette::WindowText), backgroundOf(w)});
@@ -119,8 +119,8 @@ TEST_F(Look, EveryTextIsLegibleWhateverTheDesktopTheme)
         }
         // The directory label keeps the window's red on silver whatever the theme: colours the
         // window is drawn in, though they reach only 2.2:1.
-        EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        EXPECT_EQ(backgroundOf(form->Label1), QColor(192, 192, 192));
+        EXPECT_EQ(Label1()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_EQ(backgroundOf(Label1()), QColor(192, 192, 192));
         delete form.data();
     }
 }
@@ -128,7 +128,7 @@ TEST_F(Look, EveryTextIsLegibleWhateverTheDesktopTheme)
 TEST_F(Look, DisabledButtonsLookDisabled)
 {
     createWindow();
-    for (QPushButton* b : {form->bitSzyfruj, form->bitRozszyfruj}) {
+    for (QPushButton* b : {bitSzyfruj(), bitRozszyfruj()}) {
         ASSERT_FALSE(b->isEnabled());
         const QPalette& p = b->palette();
         const QColor enabled = p.color(QPalette::Active, QPalette::ButtonText);
@@ -154,22 +154,22 @@ TEST_F(Look, FocusIsVisibleAndTheCurrentItemIsNoSelection)
 
     // A frame in the highlight colour round the list that has the focus.
     for (QAbstractItemView* list :
-         {static_cast<QAbstractItemView*>(form->FileLb), static_cast<QAbstractItemView*>(form->ListBox)}) {
+         {static_cast<QAbstractItemView*>(FileLb()), static_cast<QAbstractItemView*>(ListBox())}) {
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
         EXPECT_EQ(pixel(list, {1, 20}), highlight) << list->objectName().toStdString();
-        form->Edit1->setFocus();
+        Edit1()->setFocus();
         QTRY_VERIFY(!list->hasFocus());
         EXPECT_NE(pixel(list, {1, 20}), highlight) << list->objectName().toStdString();
     }
 
     // The current item of the file list, not selected: a dotted frame, no fill.
-    form->FileLb->setFocus();
-    form->FileLb->selectionModel()->setCurrentIndex(form->FileLb->model()->index(1, 0), QItemSelectionModel::Clear);
-    ASSERT_EQ(form->FileLb->selectedCount(), 0);
-    QRect item = form->FileLb->visualRect(form->FileLb->model()->index(1, 0));
-    QImage shown = form->FileLb->viewport()->grab().toImage();
-    const QColor base = form->FileLb->palette().color(QPalette::Base);
+    FileLb()->setFocus();
+    FileLb()->selectionModel()->setCurrentIndex(FileLb()->model()->index(1, 0), QItemSelectionModel::Clear);
+    ASSERT_EQ(FileLb()->selectedCount(), 0);
+    QRect item = FileLb()->visualRect(FileLb()->model()->index(1, 0));
+    QImage shown = FileLb()->viewport()->grab().toImage();
+    const QColor base = FileLb()->palette().color(QPalette::Base);
     EXPECT_EQ(shown.pixelColor(item.right() - 4, item.center().y()), base) << "no fill";
     int dots = 0;
     for (int x = item.left(); x <= item.right(); ++x)
@@ -177,18 +177,17 @@ TEST_F(Look, FocusIsVisibleAndTheCurrentItemIsNoSelection)
     EXPECT_GT(dots, item.width() / 3) << "a dotted frame";
 
     // A selection in the highlight colour where the focus is, grey where it is not.
-    form->FileLb->selectionModel()->setCurrentIndex(form->FileLb->model()->index(0, 0),
-                                                    QItemSelectionModel::ClearAndSelect);
-    item = form->FileLb->visualRect(form->FileLb->model()->index(0, 0));
+    FileLb()->selectionModel()->setCurrentIndex(FileLb()->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    item = FileLb()->visualRect(FileLb()->model()->index(0, 0));
     const QPoint background(item.right() - 4, item.center().y());
-    EXPECT_EQ(form->FileLb->viewport()->grab().toImage().pixelColor(background), highlight);
-    form->ListBox->setFocus();
-    QTRY_VERIFY(!form->FileLb->hasFocus());
-    EXPECT_EQ(form->FileLb->viewport()->grab().toImage().pixelColor(background), inactiveHighlight);
+    EXPECT_EQ(FileLb()->viewport()->grab().toImage().pixelColor(background), highlight);
+    ListBox()->setFocus();
+    QTRY_VERIFY(!FileLb()->hasFocus());
+    EXPECT_EQ(FileLb()->viewport()->grab().toImage().pixelColor(background), inactiveHighlight);
 
     // Buttons show the focus too.
-    const QImage before = form->BitDodaj->grab().toImage();
-    form->BitDodaj->setFocus();
-    QTRY_VERIFY(form->BitDodaj->hasFocus());
-    EXPECT_NE(form->BitDodaj->grab().toImage(), before);
+    const QImage before = BitDodaj()->grab().toImage();
+    BitDodaj()->setFocus();
+    QTRY_VERIFY(BitDodaj()->hasFocus());
+    EXPECT_NE(BitDodaj()->grab().toImage(), before);
 }

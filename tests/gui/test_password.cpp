@@ -22,32 +22,32 @@ TEST_F(Password, BothKindsOfControlSwitchTheModeAndMoveTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     typePassword(QStringLiteral("żółw1"));
 
-    form->mnuHiddenPassword->trigger();
-    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form->Edit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, form->Edit1), 'x');
-    EXPECT_TRUE(form->RadioButton2->isChecked());
-    EXPECT_FALSE(form->RadioButton1->isChecked());
-    EXPECT_EQ(QApplication::focusWidget(), form->RadioButton2);
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("żółw1"));
+    menuItem("mnuHiddenPassword")->trigger();
+    EXPECT_EQ(Edit1()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Edit1()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, Edit1()), 'x');
+    EXPECT_TRUE(RadioButton2()->isChecked());
+    EXPECT_FALSE(RadioButton1()->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), RadioButton2());
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("żółw1"));
 
     typePassword(QStringLiteral("ab"));
-    QTest::mouseClick(form->RadioButton1, Qt::LeftButton);
-    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("ab")) << "shows exactly what was typed while hidden";
-    EXPECT_EQ(QApplication::focusWidget(), form->RadioButton1);
+    QTest::mouseClick(RadioButton1(), Qt::LeftButton);
+    EXPECT_EQ(Edit1()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("ab")) << "shows exactly what was typed while hidden";
+    EXPECT_EQ(QApplication::focusWidget(), RadioButton1());
 
     // A click on the selected button does not run the handler: a mode set behind its back stays.
-    form->Edit1->setEchoMode(QLineEdit::Password);
-    QTest::mouseClick(form->RadioButton1, Qt::LeftButton);
-    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Password);
-    form->Edit1->setEchoMode(QLineEdit::Normal);
+    Edit1()->setEchoMode(QLineEdit::Password);
+    QTest::mouseClick(RadioButton1(), Qt::LeftButton);
+    EXPECT_EQ(Edit1()->echoMode(), QLineEdit::Password);
+    Edit1()->setEchoMode(QLineEdit::Normal);
 
-    QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
-    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Password);
-    form->mnuVisiblePassword->trigger();
-    EXPECT_EQ(QApplication::focusWidget(), form->RadioButton1);
-    EXPECT_FALSE(form->mnuVisiblePassword->isChecked());
-    EXPECT_FALSE(form->mnuHiddenPassword->isChecked());
+    QTest::mouseClick(RadioButton2(), Qt::LeftButton);
+    EXPECT_EQ(Edit1()->echoMode(), QLineEdit::Password);
+    menuItem("mnuVisiblePassword")->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), RadioButton1());
+    EXPECT_FALSE(menuItem("mnuVisiblePassword")->isChecked());
+    EXPECT_FALSE(menuItem("mnuHiddenPassword")->isChecked());
 }
 
 TEST_F(Password, TabSelectsTheWholeText)
@@ -55,10 +55,10 @@ TEST_F(Password, TabSelectsTheWholeText)
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    form->BitWycofaj->setFocus();
-    QTest::keyClick(form->BitWycofaj, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->Edit1);
-    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("uzo"));
+    BitWycofaj()->setFocus();
+    QTest::keyClick(BitWycofaj(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Edit1());
+    EXPECT_EQ(Edit1()->selectedText(), QStringLiteral("uzo"));
 }
 
 TEST_F(Password, ARunInHiddenModeResetsToTheDefaultStillMasked)
@@ -66,14 +66,14 @@ TEST_F(Password, ARunInHiddenModeResetsToTheDefaultStillMasked)
     writeSettings(QStringLiteral("[General]\nDefaultPassword=Żmija\n"));
     writeFile(work / "f", "f");
     createWindow();
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Żmija"));
-    form->mnuHiddenPassword->trigger();
-    click(form->BitDodaj);
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("Żmija"));
+    menuItem("mnuHiddenPassword")->trigger();
+    click(BitDodaj());
     typePassword(QStringLiteral("other"));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Żmija"));
-    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("Żmija"));
+    EXPECT_EQ(Edit1()->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(Password, AnEmptyDefaultLeavesTheBoxEmpty)
@@ -81,14 +81,14 @@ TEST_F(Password, AnEmptyDefaultLeavesTheBoxEmpty)
     writeSettings(QStringLiteral("[General]\nDefaultPassword=\n"));
     writeFile(work / "f", "f");
     createWindow();
-    EXPECT_EQ(form->Edit1->text(), QString());
-    click(form->BitDodaj);
-    click(form->bitSzyfruj);
+    EXPECT_EQ(Edit1()->text(), QString());
+    click(BitDodaj());
+    click(bitSzyfruj());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "no password, no run";
     typePassword(QStringLiteral("p"));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(form->Edit1->text(), QString());
+    EXPECT_EQ(Edit1()->text(), QString());
 }
 
 TEST_F(Password, TheDefaultIsReadWholeCommasIncluded)
@@ -96,10 +96,10 @@ TEST_F(Password, TheDefaultIsReadWholeCommasIncluded)
     writeSettings(QStringLiteral("[General]\nDefaultPassword=ab,cd\n"));
     writeFile(work / "f", "f");
     createWindow();
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("ab,cd"));
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("ab,cd"));
     writeSettings(QStringLiteral("[General]\nDefaultPassword=\"  x, y  \"\n"));
-    click(form->BitDodaj);
-    click(form->bitSzyfruj);
+    click(BitDodaj());
+    click(bitSzyfruj());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("  x, y  ")) << "read anew after the run, spaces kept in quotes";
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("  x, y  ")) << "read anew after the run, spaces kept in quotes";
 }

@@ -60,20 +60,20 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
 {
     writeFile(work / "big.bin", big);
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     QString count, bytes;
     bool mainTookInput = false;
     whenProgressShows([&](ProgressWindow* dialog) {
         count = dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text();
         bytes = dialog->findChild<QLabel*>(QStringLiteral("lblBytes"))->text();
         // The main window takes no input while the run works.
-        QTest::mouseClick(form->BitWymazuj, Qt::LeftButton);
-        QTest::keyClick(form->FileLb, Qt::Key_Escape);
+        QTest::mouseClick(BitWymazuj(), Qt::LeftButton);
+        QTest::keyClick(FileLb(), Qt::Key_Escape);
         form->close(); // the title bar's close button
         mainTookInput = fieldCount() == 0 || form.isNull();
         clickCancel(dialog);
     });
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
 
     EXPECT_EQ(count, QStringLiteral("1 / 1"));
     // The whole file's size, whatever the block: 24 blocks of 128 KiB are 3,0 MiB.
@@ -89,8 +89,8 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
         << "the user learns what the cancel left";
     EXPECT_EQ(fieldCount(), 1) << "the Failed state at that entry";
     EXPECT_EQ(fieldCurrentRow(), 0);
-    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
+    EXPECT_FALSE(bitSzyfruj()->isEnabled());
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("uzo"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
 
@@ -98,7 +98,7 @@ TEST_F(Progress, TheLastPhaseSaysItWritesToTheDisk)
 {
     writeFile(work / "big.bin", big);
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     QStringList lefts; // every text "Pozostało:" showed, in order
     QString barAtEnd;
     whenProgressShows([&](ProgressWindow* dialog) {
@@ -110,7 +110,7 @@ TEST_F(Progress, TheLastPhaseSaysItWritesToTheDisk)
         });
         poll->start(10);
     });
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
 
     ASSERT_FALSE(lefts.isEmpty());
     EXPECT_EQ(lefts.constLast(), QStringLiteral("Zapisywanie na dysk…")) << lefts.join(u'|').toStdString();
@@ -126,9 +126,9 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
     for (int i = 1; i <= n; ++i)
         writeFile(work / ("f" + std::to_string(i)), randomBytes(kTransformBlock));
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     whenProgressShows([&](ProgressWindow* dialog) { clickCancel(dialog); });
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
 
     const int stopped = fieldCurrentRow();
     ASSERT_GT(stopped, 0) << "the window showed after half a second, when some files were done";
@@ -149,32 +149,32 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Ukończono plików: %1 z %2;").arg(stopped).arg(n)))
         << dialogs.messages[0].toStdString();
     // The file list catches up with what the run did once the run has ended.
-    QTRY_COMPARE(form->FileLb->itemNames(), files);
+    QTRY_COMPARE(FileLb()->itemNames(), files);
 }
 
 TEST_F(Progress, TheProgressWindowSaysWhatRunsAndNamesTheFileAsItIs)
 {
     const struct {
         const char* file;
-        QPushButton* TForm1::*button;
+        const char* button;
         const char* title;
     } cases[] = {
-        {"Duży plik.bin", &TForm1::bitSzyfruj, "Szyfrowanie…"},
-        {"duży plik.bin.zak", &TForm1::bitRozszyfruj, "Rozszyfrowywanie…"},
+        {"Duży plik.bin", "bitSzyfruj", "Szyfrowanie…"},
+        {"duży plik.bin.zak", "bitRozszyfruj", "Rozszyfrowywanie…"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         writeFile(dir / c.file, big);
         changeDir(dir.path());
         createWindow();
-        click(form->BitDodaj);
+        click(BitDodaj());
         QString title, file;
         whenProgressShows([&](ProgressWindow* dialog) {
             title = dialog->windowTitle();
             file = dialog->findChild<QLabel*>(QStringLiteral("lblFile"))->text();
             clickCancel(dialog);
         });
-        click(form->*c.button);
+        click(control<QPushButton>(c.button));
         EXPECT_EQ(title, QString::fromUtf8(c.title));
         EXPECT_EQ(file, QString::fromUtf8(c.file)) << "the real name, not the field's upper-cased entry";
         delete form.data();
@@ -188,7 +188,7 @@ TEST_F(Progress, DuringARunNoShortcutMenuOrHelpReactsBeforeTheProgressWindowShow
     createWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    click(form->BitDodaj);
+    click(BitDodaj());
     bool tried = false;
     int modalsDuringRun = -1;
     bool menuDuringRun = true;
@@ -199,14 +199,15 @@ TEST_F(Progress, DuringARunNoShortcutMenuOrHelpReactsBeforeTheProgressWindowShow
             return;
         poll->stop();
         tried = true;
-        QTest::keyClick(form->FileLb, Qt::Key_F1);
-        QTest::keyClick(form->FileLb, Qt::Key_E, Qt::AltModifier);
-        QTest::mouseClick(form->menuBar(), Qt::LeftButton, {}, form->menuBar()->actionGeometry(form->mnuHelp).center());
+        QTest::keyClick(FileLb(), Qt::Key_F1);
+        QTest::keyClick(FileLb(), Qt::Key_E, Qt::AltModifier);
+        QTest::mouseClick(form->menuBar(), Qt::LeftButton, {},
+                          form->menuBar()->actionGeometry(menuItem("mnuHelp")).center());
         modalsDuringRun = dialogs.modalCount;
         menuDuringRun = QApplication::activePopupWidget() != nullptr;
     });
     poll->start(5);
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
 
     ASSERT_TRUE(tried);
     EXPECT_FALSE(menuDuringRun) << "no menu opened";
@@ -220,7 +221,7 @@ TEST_F(Progress, DuringARunNoShortcutMenuOrHelpReactsBeforeTheProgressWindowShow
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     dialogs.onModal = [](QDialog& d) { return d.result(); };
-    QTest::keyClick(form->FileLb, Qt::Key_F1);
+    QTest::keyClick(FileLb(), Qt::Key_F1);
     EXPECT_EQ(dialogs.modalCount, 1);
 }
 
@@ -233,10 +234,10 @@ TEST_F(Progress, EscOrClosingTheProgressWindowCancelsAndNeverClosesTheMainWindow
     createWindow();
     for (const auto& way : ways) {
         writeFile(work / "big.bin", big);
-        form->FileLb->refresh();
-        click(form->BitDodaj);
+        FileLb()->refresh();
+        click(BitDodaj());
         whenProgressShows(way);
-        click(form->bitSzyfruj);
+        click(bitSzyfruj());
         ASSERT_FALSE(form.isNull());
         QTest::qWait(50);
         EXPECT_FALSE(form.isNull());
@@ -250,13 +251,13 @@ TEST_F(Progress, AFastRunShowsNoProgressWindow)
     seams::setThrottle(std::chrono::milliseconds(0));
     writeFile(work / "small", "s");
     createWindow();
-    click(form->BitDodaj);
+    click(BitDodaj());
     bool shown = false;
     auto* poll = new QTimer(form);
     QObject::connect(poll, &QTimer::timeout,
                      [&] { shown = shown || qobject_cast<ProgressWindow*>(QApplication::activeModalWidget()); });
     poll->start(5);
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     EXPECT_FALSE(shown);
     EXPECT_EQ(dialogs.messages.size(), 1);
 }

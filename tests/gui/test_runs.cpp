@@ -23,7 +23,7 @@ namespace {
 
 class Runs : public WindowTest {
 protected:
-    void addAll() { click(form->BitDodaj); }
+    void addAll() { click(BitDodaj()); }
     QString completion(const char* first, int n) const
     {
         return QString::fromUtf8(first) + QString::number(n) + QStringLiteral("   plików w katalogu: \r\n\r\n") +
@@ -41,9 +41,9 @@ TEST_F(Runs, EncryptThenDecryptRestoresEveryFile)
     writeFile(work / "zz.zak", "already once");
     createWindow();
     addAll();
-    ASSERT_TRUE(form->bitSzyfruj->isEnabled());
+    ASSERT_TRUE(bitSzyfruj()->isEnabled());
     typePassword(QStringLiteral("Hasło"));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
 
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -53,16 +53,16 @@ TEST_F(Runs, EncryptThenDecryptRestoresEveryFile)
     EXPECT_EQ(readFile(work / "REPORT.TXT.zak"), xored("quarterly figures", pw));
     EXPECT_EQ(readFile(work / "ZZ.ZAK.zak"), xored("already once", pw)) << "a .zak entry is transformed again";
     EXPECT_EQ(fieldCount(), 0);
-    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
-    EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
-    EXPECT_EQ(form->FileLb->itemNames(), listDir(work.path())) << "the list shows the new files";
+    EXPECT_FALSE(bitSzyfruj()->isEnabled());
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("uzo"));
+    EXPECT_EQ(FileLb()->itemNames(), listDir(work.path())) << "the list shows the new files";
 
     addAll();
-    ASSERT_TRUE(form->bitRozszyfruj->isEnabled());
-    ASSERT_FALSE(form->bitSzyfruj->isEnabled());
+    ASSERT_TRUE(bitRozszyfruj()->isEnabled());
+    ASSERT_FALSE(bitSzyfruj()->isEnabled());
     typePassword(QStringLiteral("Hasło"));
-    click(form->bitRozszyfruj);
+    click(bitRozszyfruj());
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1], completion("Zakończono rozkodowywanie  ", 3));
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"READONLY.TXT", "REPORT.TXT", "ZZ.ZAK"}));
@@ -76,7 +76,7 @@ TEST_F(Runs, TheCompletionMessageOfOneFile)
     writeFile(work / "one.txt", "1");
     createWindow();
     doubleClickFileItem("one.txt");
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0], QStringLiteral("Zakończono kodowanie  1   plików w katalogu: \r\n\r\n") +
                                        QString::fromStdString(work.path()));
@@ -87,14 +87,14 @@ TEST_F(Runs, NothingHappensWithoutAPasswordOrEntries)
 {
     writeFile(work / "a.txt", "a");
     createWindow();
-    form->bitSzyfruj->setEnabled(true);
-    click(form->bitSzyfruj); // empty field
+    bitSzyfruj()->setEnabled(true);
+    click(bitSzyfruj()); // empty field
     addAll();
     typePassword(QString());
-    click(form->bitSzyfruj); // empty password
+    click(bitSzyfruj()); // empty password
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_EQ(form->Edit1->text(), QString()) << "the box keeps its (empty) text";
+    EXPECT_EQ(Edit1()->text(), QString()) << "the box keeps its (empty) text";
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"a.txt"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -107,9 +107,9 @@ TEST_F(Runs, AFileGoneSinceItWasListedStopsTheRunThereInTheFailedState)
     addAll();
     ::unlink((work / "a3").c_str()); // gone after it was listed
     typePassword(QStringLiteral("secret"));
-    ASSERT_TRUE(form->bitSzyfruj->isEnabled()) << fieldCount();
-    ASSERT_EQ(form->Edit1->text(), QStringLiteral("secret"));
-    click(form->bitSzyfruj);
+    ASSERT_TRUE(bitSzyfruj()->isEnabled()) << fieldCount();
+    ASSERT_EQ(Edit1()->text(), QStringLiteral("secret"));
+    click(bitSzyfruj());
 
     // The entries before it are done, as the summary says; the ones after it are untouched.
     ASSERT_EQ(dialogs.errors,
@@ -120,10 +120,10 @@ TEST_F(Runs, AFileGoneSinceItWasListedStopsTheRunThereInTheFailedState)
     EXPECT_EQ(fieldCount(), 5);
     EXPECT_EQ(fieldCurrentRow(), 2);
     EXPECT_TRUE(fieldRowSelected(2));
-    EXPECT_FALSE(form->bitSzyfruj->isEnabled());
-    EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("uzo"));
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"a1", "a2", "a3", "a4", "a5"}))
+    EXPECT_FALSE(bitSzyfruj()->isEnabled());
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("uzo"));
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{"a1", "a2", "a3", "a4", "a5"}))
         << "the list is not refreshed after a failure";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -133,19 +133,19 @@ TEST_F(Runs, ShortDecryptionEntriesAndSelfDestinationsAreRefused)
     writeFile(work / "abc", "short name");
     createWindow();
     addAll(); // the bare name ABC: dropping four characters leaves nothing
-    form->bitRozszyfruj->setEnabled(true);
-    click(form->bitRozszyfruj);
+    bitRozszyfruj()->setEnabled(true);
+    click(bitRozszyfruj());
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("„abc”"))) << dialogs.errors[0].toStdString();
     EXPECT_EQ(readFile(work / "abc"), "short name");
 
     writeFile(work / "data.zak", "linked");
     ::link((work / "data.zak").c_str(), (work / "DATA").c_str()); // the destination is the source
-    form->FileLb->refresh();
+    FileLb()->refresh();
 
-    click(form->BitWymazuj);
+    click(BitWymazuj());
     doubleClickFileItem("data.zak");
-    click(form->bitRozszyfruj);
+    click(bitRozszyfruj());
     ASSERT_EQ(dialogs.errors.size(), 2);
     EXPECT_EQ(readFile(work / "data.zak"), "linked");
     EXPECT_TRUE(dialogs.errors[1].contains(QStringLiteral("jest plikiem źródłowym")))
@@ -159,12 +159,12 @@ TEST_F(Runs, APasswordOutsideWindows1250IsRefusedBeforeAnyFileIsTouched)
     createWindow();
     addAll();
     typePassword(QStringLiteral("пароль"));
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("п"))) << dialogs.errors[0].toStdString();
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"a.txt"}));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("пароль")) << "the user can correct it";
-    EXPECT_TRUE(form->bitSzyfruj->isEnabled());
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("пароль")) << "the user can correct it";
+    EXPECT_TRUE(bitSzyfruj()->isEnabled());
 }
 
 TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources)
@@ -173,7 +173,7 @@ TEST_F(Runs, DestinationsAreNoMoreOpenThanTheirSources)
     ::chmod((work / "private.txt").c_str(), 0600);
     createWindow();
     addAll();
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     EXPECT_EQ(modeOf(work / "PRIVATE.TXT.zak"), 0600u);
 }
 
@@ -196,7 +196,7 @@ TEST_F(Runs, ASourceThatCannotBeDeletedIsReportedNotCounted)
     createWindow();
     addAll();
     faults::failRemoveOf("a2", EBUSY);
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     faults::clear();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("„a2”"))) << dialogs.errors[0].toStdString();
@@ -216,7 +216,7 @@ TEST_F(Runs, ADiskThatFailsReadsAsAnIOErrorNotAsAccessDenied)
     createWindow();
     addAll();
     faults::failWritesAfter(0, EIO);
-    click(form->bitSzyfruj);
+    click(bitSzyfruj());
     faults::clear();
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Input/output error.\nNic nie zmieniono.")});
     EXPECT_EQ(listDir(work.path()), std::vector<std::string>{"a1"});

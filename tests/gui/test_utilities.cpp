@@ -29,14 +29,14 @@ protected:
     // A field with entries and Encrypt enabled, to see both commands clear it.
     void fillField()
     {
-        click(form->BitDodaj);
+        click(BitDodaj());
         ASSERT_GT(fieldCount(), 0);
     }
     void expectFieldCleared()
     {
         EXPECT_EQ(fieldCount(), 0);
-        EXPECT_FALSE(form->bitSzyfruj->isEnabled());
-        EXPECT_FALSE(form->bitRozszyfruj->isEnabled());
+        EXPECT_FALSE(bitSzyfruj()->isEnabled());
+        EXPECT_FALSE(bitRozszyfruj()->isEnabled());
     }
     static QString q(const std::string& s) { return QString::fromStdString(s); }
 };
@@ -50,10 +50,10 @@ TEST_F(Utilities, DeleteRemovesTheFileAndBringsTheWindowIntoStep)
     createWindow();
     fillField();
     dialogs.openNames.push_back(q(work / "doomed"));
-    form->mnuDelete->trigger();
+    menuItem("mnuDelete")->trigger();
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_FALSE(test::exists(work / "doomed"));
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{"keep"}));
     expectFieldCleared();
 }
 
@@ -63,21 +63,21 @@ TEST_F(Utilities, CancelAndMissingNamesDoNothing)
     createWindow();
     fillField();
     dialogs.openNames.push_back(std::nullopt);
-    form->mnuDelete->trigger();
+    menuItem("mnuDelete")->trigger();
     dialogs.openNames.push_back(q(work.path())); // a directory is not a file
-    form->mnuDelete->trigger();
+    menuItem("mnuDelete")->trigger();
     dialogs.openNames.push_back(std::nullopt);
-    form->mnuChangeName->trigger();
+    menuItem("mnuChangeName")->trigger();
     dialogs.openNames.push_back(q(work / "a"));
     dialogs.saveNames.push_back(std::nullopt);
-    form->mnuChangeName->trigger();
+    menuItem("mnuChangeName")->trigger();
     // A typed name that does not exist still asks for the new name, then nothing happens.
     dialogs.openNames.push_back(q(work / "typed"));
     dialogs.saveNames.push_back(q(work / "new"));
-    form->mnuChangeName->trigger();
+    menuItem("mnuChangeName")->trigger();
     dialogs.openNames.push_back(q(work / "a"));
     dialogs.saveNames.push_back(QStringLiteral("*.*"));
-    form->mnuChangeName->trigger();
+    menuItem("mnuChangeName")->trigger();
     EXPECT_TRUE(dialogs.saveNames.empty()) << "every dialog was asked";
     EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"a"}));
     EXPECT_EQ(fieldCount(), 1);
@@ -92,7 +92,7 @@ TEST_F(Utilities, DeletingAReadOnlyFileIsRefused)
     createWindow();
     fillField();
     dialogs.openNames.push_back(q(work / "ro"));
-    form->mnuDelete->trigger();
+    menuItem("mnuDelete")->trigger();
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("File access denied.")});
     EXPECT_EQ(readFile(work / "ro"), "read-only");
     EXPECT_EQ(fieldCount(), 1) << "the field keeps its entries";
@@ -109,23 +109,23 @@ TEST_F(Utilities, RenameMovesButNeverReplaces)
 
     dialogs.openNames.push_back(q(work / "a.txt"));
     dialogs.saveNames.push_back(q(work / "b.txt"));
-    form->mnuChangeName->trigger();
+    menuItem("mnuChangeName")->trigger();
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("I/O error 183.")});
     EXPECT_EQ(readFile(work / "a.txt"), "A");
     EXPECT_EQ(readFile(work / "b.txt"), "B");
 
     dialogs.openNames.push_back(q(work / "a.txt"));
     dialogs.saveNames.push_back(q(work / "nowhere/a.txt"));
-    form->mnuChangeName->trigger();
+    menuItem("mnuChangeName")->trigger();
     EXPECT_EQ(dialogs.errors.value(1), QStringLiteral("Invalid filename."));
     EXPECT_EQ(fieldCount(), 2) << "failures leave the field";
 
     dialogs.openNames.push_back(q(work / "a.txt"));
     dialogs.saveNames.push_back(q(other + "/moved.txt"));
-    form->mnuChangeName->trigger();
+    menuItem("mnuChangeName")->trigger();
     EXPECT_EQ(dialogs.errors.size(), 2);
     EXPECT_EQ(readFile(other + "/moved.txt"), "A");
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{"b.txt"}));
     expectFieldCleared();
 }
 
@@ -136,9 +136,9 @@ TEST_F(Utilities, TheRefreshUsesTheDirectoryTheLabelShows)
     writeFile(work / "w", "w");
     createWindow();
     dialogs.openNames.push_back(q(elsewhere / "x"));
-    form->mnuDelete->trigger();
+    menuItem("mnuDelete")->trigger();
     EXPECT_FALSE(test::exists(elsewhere / "x"));
-    EXPECT_EQ(form->FileLb->itemNames(), (std::vector<std::string>{"w"}));
+    EXPECT_EQ(FileLb()->itemNames(), (std::vector<std::string>{"w"}));
     EXPECT_EQ(currentDir(), work.path());
 }
 

@@ -9,13 +9,14 @@
 # Exits 77 (skipped) when Xvfb, openbox, D-Bus, AT-SPI or pyatspi is missing (scripts/deps test installs them).
 # Usage: x11_desktop.sh PROGRAM
 set -uo pipefail
+# A private X server with a window manager (scripts/x-session), which skips the test when there is none.
+[ -n "${X_SESSION_DIR:-}" ] || exec "$(dirname "$0")/../../scripts/x-session" --wm "$0" "$@"
 program=$(realpath "$1")
-work=$(mktemp -d)
-xvfb='' wm='' app='' bus=''
+work=$X_SESSION_DIR
+app='' bus=''
 cleanup() {
-    for p in $app $wm $bus $xvfb; do kill "$p" 2>/dev/null; done
+    for p in $app $bus; do kill "$p" 2>/dev/null; done
     wait 2>/dev/null
-    rm -rf "$work"
 }
 trap cleanup EXIT
 die() {
@@ -28,25 +29,13 @@ skip() {
     exit 77
 }
 
-for tool in Xvfb openbox xdotool xprop dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher; do
+for tool in xdotool xprop dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || skip "$tool is missing (scripts/deps test installs it)"
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is missing (scripts/deps test installs it)"
 
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb could not start: $(cat "$work/xvfb.log")"
-
-mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/files"
-chmod 700 "$work/runtime"
-export DISPLAY=:$(cat "$work/display") HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LANG=pl_PL.UTF-8
-unset WAYLAND_DISPLAY SESSION_MANAGER XDG_SESSION_TYPE
+mkdir -p "$work/files"
+export LANG=pl_PL.UTF-8
 # A session bus of our own, for the accessibility bus.
 dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid" ||
     skip "no D-Bus session bus"
@@ -55,12 +44,6 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
 # Accessibility on, as a desktop with a screen reader has it: Qt publishes its windows then.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
     string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null 2>&1 || skip "no accessibility bus"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
 
 # start: the program in the files folder; sets $app and $main.
 start() {

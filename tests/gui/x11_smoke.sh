@@ -4,16 +4,16 @@
 # Xvfb cannot start.
 # Usage: x11_smoke.sh PROGRAM
 set -uo pipefail
+# A private X server of its own (scripts/x-session), which skips the test when there is none.
+[ -n "${X_SESSION_DIR:-}" ] || exec "$(dirname "$0")/../../scripts/x-session" "$0" "$@"
 program=$1
 title='"Morvel"  wer. 1.3'
 client_w=650 client_h=388
-work=$(mktemp -d)
-xvfb='' app=''
+work=$X_SESSION_DIR
+app=''
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$work"
 }
 trap cleanup EXIT
 die() {
@@ -25,31 +25,7 @@ die() {
 for tool in xdotool xwininfo xprop; do
     command -v "$tool" >/dev/null || die "$tool is missing (Debian packages xdotool, x11-utils; scripts/deps test)"
 done
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed (Debian package xvfb; scripts/deps test installs it)"
-    exit 77
-fi
-
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIP: Xvfb could not start:"
-    cat "$work/xvfb.log"
-    exit 77
-fi
-
-# Nothing of the user's desktop: a private home, config and runtime folder, no session bus, X11 only.
-mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
-chmod 700 "$work/runtime"
-export DISPLAY=:$(cat "$work/display") HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE
+mkdir -p "$work/cwd"
 
 # start [ENV=VALUE...]: starts the program in an empty folder and sets $app and $wid, the top-level window.
 start() {

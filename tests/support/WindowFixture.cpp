@@ -29,7 +29,6 @@ void WindowTest::TearDown()
 void WindowTest::createWindow()
 {
     form = new TForm1;
-    Form1 = form;
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
 }
@@ -55,32 +54,32 @@ QModelIndex findItem(FileList* list, const std::string& name)
 
 void WindowTest::clickFileItem(const std::string& name, Qt::KeyboardModifiers mods)
 {
-    const QModelIndex item = findItem(form->FileLb, name);
+    const QModelIndex item = findItem(FileLb(), name);
     ASSERT_TRUE(item.isValid()) << "no file " << name << " in the list";
-    form->FileLb->scrollTo(item);
-    QTest::mouseClick(form->FileLb->viewport(), Qt::LeftButton, mods, form->FileLb->visualRect(item).center());
+    FileLb()->scrollTo(item);
+    QTest::mouseClick(FileLb()->viewport(), Qt::LeftButton, mods, FileLb()->visualRect(item).center());
 }
 
 void WindowTest::doubleClickFileItem(const std::string& name)
 {
     clickFileItem(name);
-    const QModelIndex item = findItem(form->FileLb, name);
-    QTest::mouseDClick(form->FileLb->viewport(), Qt::LeftButton, {}, form->FileLb->visualRect(item).center());
+    const QModelIndex item = findItem(FileLb(), name);
+    QTest::mouseDClick(FileLb()->viewport(), Qt::LeftButton, {}, FileLb()->visualRect(item).center());
 }
 
 void WindowTest::doubleClickFieldItem(int row)
 {
     const QModelIndex index = form->encryptionField()->index(row);
     ASSERT_TRUE(index.isValid());
-    const QPoint at = form->ListBox->visualRect(index).center();
-    QTest::mouseClick(form->ListBox->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(form->ListBox->viewport(), Qt::LeftButton, {}, at);
+    const QPoint at = ListBox()->visualRect(index).center();
+    QTest::mouseClick(ListBox()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(ListBox()->viewport(), Qt::LeftButton, {}, at);
 }
 
 void WindowTest::pressEnterInFileList()
 {
-    form->FileLb->setFocus();
-    QTest::keyClick(form->FileLb, Qt::Key_Return);
+    FileLb()->setFocus();
+    QTest::keyClick(FileLb(), Qt::Key_Return);
 }
 
 void WindowTest::click(QWidget* button)
@@ -90,12 +89,12 @@ void WindowTest::click(QWidget* button)
 
 void WindowTest::typePassword(const QString& text)
 {
-    form->Edit1->setFocus();
-    form->Edit1->selectAll();
-    QTest::keyClick(form->Edit1, Qt::Key_Delete);
+    Edit1()->setFocus();
+    Edit1()->selectAll();
+    QTest::keyClick(Edit1(), Qt::Key_Delete);
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(form->Edit1, &press);
+        QApplication::sendEvent(Edit1(), &press);
     }
 }
 
@@ -122,25 +121,25 @@ int WindowTest::fieldCount() const
 
 int WindowTest::fieldCurrentRow() const
 {
-    return form->ListBox->currentIndex().row();
+    return ListBox()->currentIndex().row();
 }
 
 bool WindowTest::fieldRowSelected(int row) const
 {
-    return form->ListBox->selectionModel()->isRowSelected(row, {});
+    return ListBox()->selectionModel()->isRowSelected(row, {});
 }
 
 QStringList WindowTest::selectedFieldTexts() const
 {
     QStringList texts;
-    for (const QModelIndex& index : form->ListBox->selectionModel()->selectedRows())
+    for (const QModelIndex& index : ListBox()->selectionModel()->selectedRows())
         texts << index.data().toString();
     return texts;
 }
 
 void WindowTest::selectFieldRow(int row)
 {
-    form->ListBox->setCurrentIndex(form->encryptionField()->index(row));
+    ListBox()->setCurrentIndex(form->encryptionField()->index(row));
 }
 
 } // namespace morvel::test

@@ -1,5 +1,7 @@
 // Test seam of the file layer: makes writes, flushes and removals fail on demand, so tests can
 // show that a failure part-way loses nothing. Included only by the file layer and the tests.
+// The hooks exist only in a build with MORVEL_FAULT_HOOKS (every build with tests); elsewhere they are
+// inline no-ops the compiler removes, and the controls below are not built at all.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +27,9 @@ void fileSystemTypeOf(const std::string& part, long type);
 // no hard links.
 void withoutNoReplace(const std::string& part);
 // The steps of a run at which a test may change the file system under it: another program
-// swapping a folder for a link, renaming one, writing a file.
+// swapping a folder for a link, renaming one, writing a file. OpenSource comes as the run gives
+// the owner write permission (before the source is opened), DeleteSource right before a name is
+// deleted in a held folder.
 enum class Step { OpenSource, CreateTemporary, PutInPlace, DeleteSource };
 // Calls `hook` once, just before the run's next `step` (on the thread that takes it).
 void beforeStep(Step step, std::function<void()> hook);
@@ -41,6 +45,7 @@ void clear();
 
 namespace morvel::faults {
 
+#ifdef MORVEL_FAULT_HOOKS
 // Hooks for the file layer. Clips a write of `chunk` bytes to what the budget allows and
 // returns 0, or returns the errno to fail with once the budget is spent.
 int clipWrite(std::size_t& chunk) noexcept;
@@ -59,5 +64,33 @@ void reachedStep(Step step);
 bool noReplaceFault(const std::string& path);
 // The file-system type set for `path` by fileSystemTypeOf, if any.
 bool fileSystemTypeFault(const std::string& path, long& type);
+
+#else
+// Hooks for the file layer, plain: nothing clipped, counted or failed.
+inline int clipWrite(std::size_t&) noexcept
+{
+    return 0;
+}
+inline void wrote(std::size_t) noexcept {}
+inline int removeFault(const std::string&)
+{
+    return 0;
+}
+inline int flushFault(const std::string&)
+{
+    return 0;
+}
+inline void countedFileSync() noexcept {}
+inline void countedFileSystemSync() noexcept {}
+inline void reachedStep(Step) {}
+inline bool noReplaceFault(const std::string&)
+{
+    return false;
+}
+inline bool fileSystemTypeFault(const std::string&, long&)
+{
+    return false;
+}
+#endif
 
 } // namespace morvel::faults

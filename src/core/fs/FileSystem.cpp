@@ -274,6 +274,12 @@ int renameNoReplace(const Folder& folder, const std::string& from, const std::st
 
 void setArchiveOnly(const Folder& folder, const std::string& name) noexcept
 {
+    // The run's first step on a file, right before its source is opened.
+    try {
+        faults::reachedStep(faults::Step::OpenSource);
+    } catch (...) {
+        // a test's hook that failed has said so itself
+    }
     // Failures are ignored, as the attribute change has always been; a link is not followed.
     const int fd = folder.openFile(name, O_RDONLY);
     if (fd < 0)

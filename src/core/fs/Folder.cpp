@@ -113,6 +113,7 @@ int Folder::status(const std::string& name, struct stat& st) const noexcept
 int Folder::remove(const std::string& name) const noexcept
 {
     try {
+        faults::reachedStep(faults::Step::DeleteSource);
         if (const int injected = faults::removeFault(pathOf(name)))
             return injected;
     } catch (...) {

@@ -1,6 +1,5 @@
 #include "core/run/Transform.h"
 
-#include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
@@ -35,7 +34,6 @@ bool allZero(const std::uint8_t* bytes, std::size_t n) noexcept
 // holds it. `st` gets its status.
 File openSource(const PlannedFile& file, bool forWriting, struct stat& st)
 {
-    faults::reachedStep(faults::Step::OpenSource);
     const Folder& folder = *file.sourceFolder;
     const int fd = folder.openFile(file.sourceName, forWriting ? O_RDWR : O_RDONLY);
     if (fd < 0) {
@@ -80,7 +78,6 @@ File PendingFile::removeSource()
 {
     if (inPlace())
         return std::move(source_); // its name holds the new file: nothing to delete
-    faults::reachedStep(faults::Step::DeleteSource);
     const std::string& path = source_.name();
     // The name, looked up again in the folder held, must still be the file read, unchanged,
     // right before it goes.
