@@ -1,26 +1,28 @@
 // The password check's evaluation: over a corpus of real files of many kinds, for each file a
 // random password and decryption attempts with (a) one of the first four characters changed,
 // (b) Caps Lock (case swapped), (c) "uzo", (d) a wholly different password and (e) the right one.
-// It reports, per MIME type and overall, the share of (a)-(d) the check calls wrong, its false
-// alarms on (e), and how often the key is found again from the encrypted file alone. Not a test:
-// it prints a table.
+// It reports, per kind (extension) and overall, the share of (a)-(d) the check calls wrong (on the
+// files it judges and on all), its false alarms on (e), the share of files it judges, and what
+// recovery from the encrypted file alone gives: the key as sure, candidates only, or a wrong key
+// as sure. Not a test: it prints a table.
 //
-// The corpus: files of at least 256 bytes installed on this machine (by default under /usr/share,
-// /usr/include, /usr/lib, /usr/local, /etc and /var/cache/apt/archives), at most --cap per MIME
-// type, drawn at random, plus the files bench/password_corpus.py generates (text in many languages
-// and both encodings, data files, archives, documents, images and audio).
+// The corpus: the files under --roots (by default files installed on this machine under
+// /usr/share, /usr/include, /usr/lib, /usr/local, /etc and /var/cache/apt/archives), at most --cap
+// per kind, drawn at random, plus the files bench/password_corpus.py generates. The real corpus
+// of other projects' test documents comes from bench/password_real_corpus.py, the hard cases
+// from bench/password_hard_cases.py (see bench/README.md).
 #include "core/cipher/Key.h"
-#include "core/cipher/PasswordCheck.h"
+#include "core/check/PasswordCheck.h"
 #include "core/text/Windows1250.h"
 
 #include <QCoreApplication>
-#include <QMimeDatabase>
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -44,7 +46,9 @@ struct Settings {
     std::size_t cap = 300;
     unsigned seed = 24;
     bool verbose = false;
-    std::string only; // one MIME type
+    bool perKind = true;
+    std::size_t minSize = 1;
+    std::string only; // one kind (extension)
 };
 
 constexpr const char* kClassNames[4] = {"(a) one of 4 changed", "(b) case swapped", "(c) \"uzo\"",
@@ -54,14 +58,17 @@ struct Tally {
     std::string kind;
     std::size_t files = 0;
     std::size_t tried[4] = {}, caught[4] = {};
-    std::size_t falseAlarms = 0, fits = 0, recovered = 0;
+    std::size_t judgedTried[4] = {}, judgedCaught[4] = {}; // on files the right key is judged to fit
+    std::size_t falseAlarms = 0, fits = 0, sure = 0, unsure = 0, wrong = 0;
 
     void add(const Tally& o)
     {
         files += o.files;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             tried[i] += o.tried[i], caught[i] += o.caught[i];
-        falseAlarms += o.falseAlarms, fits += o.fits, recovered += o.recovered;
+            judgedTried[i] += o.judgedTried[i], judgedCaught[i] += o.judgedCaught[i];
+        }
+        falseAlarms += o.falseAlarms, fits += o.fits, sure += o.sure, unsure += o.unsure, wrong += o.wrong;
     }
 };
 
@@ -160,12 +167,16 @@ Settings parse(int argc, char** argv)
             s.seed = static_cast<unsigned>(std::stoul(value()));
         } else if (a == "--only") {
             s.only = value();
+        } else if (a == "--min-size") {
+            s.minSize = std::stoul(value());
+        } else if (a == "--totals") {
+            s.perKind = false;
         } else if (a == "--verbose") {
             s.verbose = true;
         } else {
             std::fprintf(stderr,
                          "usage: morvel_password_eval [--roots DIR,DIR...] [--corpus DIR] [--no-generate] [--cap N]\n"
-                         "                            [--seed N] [--only MIME-TYPE] [--verbose]\n");
+                         "                            [--seed N] [--only EXT] [--min-size N] [--totals] [--verbose]\n");
             std::exit(a == "--help" ? 0 : 2);
         }
     }
@@ -198,9 +209,24 @@ void printRow(const std::string& kind, const std::string& mime, const Tally& t)
 {
     std::printf("| %-10s | %-44s | %5zu |", kind.c_str(), mime.c_str(), t.files);
     for (int c = 0; c < 4; ++c)
-        std::printf(" %6s |", percent(t.caught[c], t.tried[c]).c_str());
-    std::printf(" %5zu | %6s | %6s |\n", t.falseAlarms, percent(t.fits, t.files).c_str(),
-                percent(t.recovered, t.files).c_str());
+        std::printf(" %5s %5s |", percent(t.judgedCaught[c], t.judgedTried[c]).c_str(),
+                    percent(t.caught[c], t.tried[c]).c_str());
+    std::printf(" %5zu | %6s | %5s %5s %5zu |\n", t.falseAlarms, percent(t.fits, t.files).c_str(),
+                percent(t.sure, t.files).c_str(), percent(t.unsure, t.files).c_str(), t.wrong);
+}
+
+// The kind a file is counted under: its extension, in small letters ("tar.gz" whole), or "(none)".
+std::string extensionOf(const fs::path& path)
+{
+    std::string name = path.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* two : {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst"})
+        if (name.size() > std::strlen(two) && name.ends_with(two))
+            return two + 1;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() || name.size() - dot > 9)
+        return "(none)";
+    return name.substr(dot + 1);
 }
 
 } // namespace
@@ -212,12 +238,11 @@ int main(int argc, char** argv)
     if (settings.generate)
         generateCorpus(settings);
 
-    // The corpus: every regular file of at least 256 bytes whose name promises a kind the check knows.
-    QMimeDatabase db;
-    std::map<std::string, std::vector<std::string>> byMime;
-    std::size_t scanned = 0, unknown = 0;
+    // The corpus: every regular file, counted under its extension (the kind its name gives).
+    std::map<std::string, std::vector<std::string>> byKind;
+    std::size_t scanned = 0;
     std::vector<std::string> roots = settings.roots;
-    if (fs::exists(settings.corpus))
+    if (settings.generate && fs::exists(settings.corpus))
         roots.push_back(settings.corpus);
     for (const std::string& root : roots) {
         std::error_code ec;
@@ -226,16 +251,10 @@ int main(int argc, char** argv)
             if (ec)
                 break;
             const fs::directory_entry& entry = *it;
-            if (!entry.is_regular_file(ec) || entry.is_symlink(ec) || entry.file_size(ec) < 256 || ec)
+            if (!entry.is_regular_file(ec) || entry.is_symlink(ec) || entry.file_size(ec) < settings.minSize || ec)
                 continue;
             ++scanned;
-            const std::string path = entry.path().string();
-            if (promisedKind(path).empty()) {
-                ++unknown;
-                continue;
-            }
-            const QString name = QString::fromStdString(entry.path().filename().string());
-            byMime[db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toStdString()].push_back(path);
+            byKind[extensionOf(entry.path())].push_back(entry.path().string());
         }
     }
 
@@ -248,13 +267,14 @@ int main(int argc, char** argv)
     const auto seconds = [](Clock::time_point since) {
         return std::chrono::duration<double>(Clock::now() - since).count();
     };
-    for (auto& [mime, files] : byMime) {
-        if (!settings.only.empty() && mime != settings.only)
+    for (auto& [kind, files] : byKind) {
+        if (!settings.only.empty() && kind != settings.only)
             continue;
+        std::sort(files.begin(), files.end());
         std::shuffle(files.begin(), files.end(), rng);
         if (files.size() > settings.cap)
             files.resize(settings.cap);
-        Tally& tally = tallies[mime];
+        Tally& tally = tallies[kind];
         for (const std::string& path : files) {
             std::string head;
             try {
@@ -262,7 +282,7 @@ int main(int argc, char** argv)
             } catch (const std::exception&) {
                 continue;
             }
-            if (head.size() < 256)
+            if (head.empty())
                 continue;
             ++sampled;
             ++tally.files;
@@ -272,22 +292,6 @@ int main(int argc, char** argv)
             std::string encrypted = head;
             right.apply(reinterpret_cast<std::uint8_t*>(encrypted.data()), encrypted.size(), 0);
 
-            const QString wrong[4] = {oneChanged(password, rng), caseSwapped(password), QStringLiteral("uzo"),
-                                      randomPassword(rng)};
-            for (int c = 0; c < 4; ++c) {
-                const Key key(passwordBytes(wrong[c]));
-                if (key.pattern() == right.pattern())
-                    continue; // not wrong at all: the same four effective bytes
-                const auto start = Clock::now();
-                const PasswordJudgement j = checkPassword(path, encrypted, key);
-                wrongSeconds += seconds(start), ++wrongChecks;
-                ++tally.tried[c];
-                if (j.fit == PasswordFit::DoesNotFit)
-                    ++tally.caught[c];
-                else if (settings.verbose)
-                    problems.push_back("miss " + std::string(kClassNames[c]) + ": " + path + "  right " +
-                                       describe(right.pattern()) + ", tried " + describe(key.pattern()));
-            }
             const auto start = Clock::now();
             const PasswordJudgement j = checkPassword(path, encrypted, right);
             rightSeconds += seconds(start), ++rightChecks;
@@ -295,53 +299,75 @@ int main(int argc, char** argv)
                 ++tally.falseAlarms;
                 problems.push_back("FALSE ALARM: " + path + ": does not look like " + kindName(j.kind));
             }
-            if (j.fit == PasswordFit::Fits)
+            const bool judged = j.fit == PasswordFit::Fits;
+            if (judged)
                 ++tally.fits;
 
+            const QString wrong[4] = {oneChanged(password, rng), caseSwapped(password), QStringLiteral("uzo"),
+                                      randomPassword(rng)};
+            for (int c = 0; c < 4; ++c) {
+                const Key key(passwordBytes(wrong[c]));
+                if (key.pattern() == right.pattern())
+                    continue; // not wrong at all: the same four effective bytes
+                const auto wrongStart = Clock::now();
+                const PasswordJudgement w = checkPassword(path, encrypted, key);
+                wrongSeconds += seconds(wrongStart), ++wrongChecks;
+                const bool caught = w.fit == PasswordFit::DoesNotFit;
+                ++tally.tried[c];
+                tally.caught[c] += caught;
+                if (judged) {
+                    ++tally.judgedTried[c];
+                    tally.judgedCaught[c] += caught;
+                    if (!caught && settings.verbose)
+                        problems.push_back("miss " + std::string(kClassNames[c]) + ": " + path + "  right " +
+                                           describe(right.pattern()) + ", tried " + describe(key.pattern()));
+                }
+            }
+
             const auto recoverStart = Clock::now();
-            const auto found = recoverKeyPattern(path + ".zak", encrypted);
+            const KeyRecovery found = recoverKey(path + ".zak", encrypted);
             recoverSeconds += seconds(recoverStart);
-            if (found && found->pattern == right.pattern())
-                ++tally.recovered;
-            else if (settings.verbose)
-                problems.push_back("not recovered: " + path + "  right " + describe(right.pattern()) + ", found " +
-                                   (found ? describe(found->pattern) : std::string("nothing")));
+            if (found.sure && found.candidates.front().pattern == right.pattern()) {
+                ++tally.sure;
+            } else if (found.sure) {
+                ++tally.wrong;
+                problems.push_back("WRONG RECOVERY: " + path + "  right " + describe(right.pattern()) + ", found " +
+                                   describe(found.candidates.front().pattern) + " as " + kindName(found.candidates.front().kind));
+            } else if (!found.candidates.empty()) {
+                ++tally.unsure;
+            }
         }
     }
 
-    std::printf("\nCorpus: %zu regular files of at least 256 bytes scanned under", scanned);
+    std::printf("\nCorpus: %zu regular files of at least %zu bytes under", scanned, settings.minSize);
     for (const std::string& root : roots)
         std::printf(" %s", root.c_str());
-    std::printf(";\n%zu of them of a kind the name does not let the check judge; of the others at most %zu per "
-                "MIME type drawn at random (seed %u): %zu files.\n\n",
-                unknown, settings.cap, settings.seed, sampled);
+    std::printf(";\n%zu kinds (extensions); at most %zu files per kind drawn at random (seed %u): %zu files.\n\n",
+                byKind.size(), settings.cap, settings.seed, sampled);
 
-    std::printf("| kind       | MIME type (by name)                          | files |");
-    for (const char* name : {"(a)", "(b)", "(c)", "(d)"})
-        std::printf(" %6s |", name);
-    std::printf(" false | fits   | found  |\n");
-    std::printf("|------------|----------------------------------------------|------:|-------:|-------:|-------:|"
-                "-------:|------:|-------:|-------:|\n");
+    std::printf("| kind       | extension                                    | files |");
+    for (const char* name : {"(a) judged all", "(b) judged all", "(c) judged all", "(d) judged all"})
+        std::printf(" %s |", name);
+    std::printf(" false | judged | sure  unsure wrong |\n");
+    std::printf("|------------|----------------------------------------------|------:|---------------:|"
+                "---------------:|---------------:|---------------:|------:|-------:|------------------:|\n");
     std::vector<std::pair<std::string, const Tally*>> rows;
-    for (const auto& [mime, tally] : tallies)
+    for (const auto& [kind, tally] : tallies)
         if (tally.files)
-            rows.emplace_back(mime, &tally);
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return a.second->kind != b.second->kind ? a.second->kind < b.second->kind : a.first < b.first;
-    });
-    Tally total, text, binary;
-    for (const auto& [mime, tally] : rows) {
-        printRow(tally->kind, mime, *tally);
+            rows.emplace_back(kind, &tally);
+    Tally total;
+    for (const auto& [kind, tally] : rows) {
+        if (settings.perKind)
+            printRow(tally->kind, kind, *tally);
         total.add(*tally);
-        (tally->kind == "text" ? text : binary).add(*tally);
     }
-    printRow("", "all text kinds", text);
-    printRow("", "all signature kinds", binary);
     printRow("", "ALL", total);
-    std::printf("\n(a)-(d): share of wrong passwords called wrong, in %%; attempts whose four effective bytes equal "
-                "the right ones are left out\n(tried: (a) %zu, (b) %zu, (c) %zu, (d) %zu). false: right passwords "
-                "called wrong (count). fits: right password judged\n\"fits\" (the rest: cannot judge), %%. found: "
-                "the four key bytes found from the encrypted head alone, %%.\n",
+    std::printf("\n(a)-(d): share of wrong passwords called wrong, in %%, first on the files whose right password is "
+                "judged to fit, then on all files;\nattempts whose four effective bytes equal the right ones are left "
+                "out (tried: (a) %zu, (b) %zu, (c) %zu, (d) %zu).\nfalse: right passwords called wrong (count). "
+                "judged: right password judged \"fits\" (the rest: cannot judge), %%.\nsure: the key recovered from "
+                "the encrypted head alone and printed as sure, %%; unsure: candidates only, %%; wrong: a wrong key "
+                "printed as sure (count).\n",
                 total.tried[0], total.tried[1], total.tried[2], total.tried[3]);
     std::printf("\nTime per check: right password %.1f us, wrong %.1f us; per recovery %.1f us.\n",
                 1e6 * rightSeconds / std::max<std::size_t>(rightChecks, 1),

@@ -187,3 +187,18 @@ TEST_F(CliPassword, RecoverPasswordFindsTheFourCharactersThatCount)
     EXPECT_EQ(zak({"recover-password", "list.txt.zak", "obraz.png.zak"}).code, 2);
     EXPECT_EQ(zak({"recover-password", "brak.txt.zak"}).code, 1);
 }
+
+TEST_F(CliPassword, RecoverPasswordSaysWhenItIsNotSure)
+{
+    // Numbers only: a key byte that swaps digits among themselves leaves numbers, so no key is sure.
+    std::string numbers;
+    for (int i = 0; numbers.size() < 3000; ++i)
+        numbers += std::to_string(100000 + i * 7919 % 900000) + ',' + std::to_string(i % 97) + '\n';
+    writeFile(dir / "liczby.csv.zak", xored(numbers, "Pies"));
+    const Outcome o = zak({"recover-password", "liczby.csv.zak"}, "", {"LC_ALL=C"});
+    EXPECT_EQ(o.code, 6) << o.err;
+    EXPECT_EQ(o.out, "") << "no key on standard output that may be wrong";
+    EXPECT_TRUE(contains(o.err, "not sure of the password")) << o.err;
+    EXPECT_TRUE(contains(o.err, "\n  \"")) << "candidates, one a line: " << o.err;
+    EXPECT_TRUE(contains(o.err, "text: \"")) << "with what each makes of the file: " << o.err;
+}

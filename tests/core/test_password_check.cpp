@@ -1,5 +1,5 @@
 #include "core/cipher/Key.h"
-#include "core/cipher/PasswordCheck.h"
+#include "core/check/PasswordCheck.h"
 #include "core/text/Error.h"
 #include "support/TestFiles.h"
 
@@ -127,26 +127,58 @@ TEST(PasswordCheck, TypicalSlipsAreCaught)
     }
 }
 
-TEST(PasswordCheck, NoJudgementWithoutAKnownKindOrEnoughBytes)
+TEST(PasswordCheck, ANameThatPromisesNothingIsJudgedByContent)
 {
     const std::string text = fixture("polski-utf8.txt");
     const std::string png = fixture("obraz.png");
-    const std::string garbage = encrypted(text, "Pies");
-    // A name that promises nothing the check knows.
-    for (const char* name : {"dane.xyz123", "kopia.zak", "bez rozszerzenia", ""}) {
-        const PasswordJudgement j = judgeDecryptedHead(name, garbage);
-        EXPECT_EQ(j.fit, PasswordFit::CannotJudge) << name;
-        EXPECT_TRUE(j.kind.empty()) << name;
+    for (const char* name : {"dane.xyz123", "kopia.zak", "bez rozszerzenia", "baza.db", "dane.bin", ""}) {
         EXPECT_TRUE(promisedKind(name).empty()) << name;
+        // What the head is under the right key: fits, named by content.
+        const PasswordJudgement t = checkPassword(name, encrypted(text, "Pies"), Key("Pies"));
+        EXPECT_EQ(t.fit, PasswordFit::Fits) << name;
+        EXPECT_EQ(kindName(t.kind), "text") << name;
+        const PasswordJudgement p = checkPassword(name, encrypted(png, "Pies"), Key("Pies"));
+        EXPECT_EQ(p.fit, PasswordFit::Fits) << name;
+        EXPECT_EQ(kindName(p.kind), "PNG") << name;
+        // Nothing under the given key, a PNG or text under another: wrong.
+        for (const char* wrong : {"pIES", "uzo", "Pias"}) {
+            EXPECT_EQ(checkPassword(name, encrypted(png, "Pies"), Key(wrong)).fit, PasswordFit::DoesNotFit) << name;
+            EXPECT_EQ(checkPassword(name, encrypted(text, "Pies"), Key(wrong)).fit, PasswordFit::DoesNotFit) << name;
+        }
+        // Bytes that no key makes anything: no judgement.
+        EXPECT_EQ(checkPassword(name, randomBytes(3000, 5), Key("Pies")).fit, PasswordFit::CannotJudge) << name;
     }
-    // Too short: fewer than four bytes of anything, fewer than 64 of text.
+}
+
+TEST(PasswordCheck, NoAlarmWithoutEvidence)
+{
+    const std::string png = fixture("obraz.png");
+    // Too short for any evidence, or the same under every key (zeros, one byte repeated).
     EXPECT_EQ(judgeDecryptedHead("a.png", png.substr(0, 3)).fit, PasswordFit::CannotJudge);
     EXPECT_EQ(judgeDecryptedHead("a.png", "").fit, PasswordFit::CannotJudge);
-    EXPECT_EQ(judgeDecryptedHead("a.txt", garbage.substr(0, 63)).fit, PasswordFit::CannotJudge);
-    EXPECT_EQ(judgeDecryptedHead("a.txt", text.substr(0, 63)).fit, PasswordFit::CannotJudge);
-    // A file as short as a part of the signature is judged on that part.
-    EXPECT_EQ(judgeDecryptedHead("a.png", png.substr(0, 6)).fit, PasswordFit::Fits);
-    EXPECT_EQ(judgeDecryptedHead("a.png", "\x89PNX\r\n").fit, PasswordFit::DoesNotFit);
+    EXPECT_NE(judgeDecryptedHead("a.png", "\x89PNX\r\n").fit, PasswordFit::DoesNotFit);
+    for (const char* name : {"film.mov", "a.png", "a.txt", "a.doc", "plik"}) {
+        EXPECT_NE(judgeDecryptedHead(name, std::string(5000, '\0')).fit, PasswordFit::DoesNotFit) << name;
+        EXPECT_NE(judgeDecryptedHead(name, std::string(5000, 'x')).fit, PasswordFit::DoesNotFit) << name;
+        EXPECT_NE(judgeDecryptedHead(name, encrypted(std::string(5000, '\0'), "Pies")).fit, PasswordFit::DoesNotFit)
+            << name;
+    }
+    // A PNG whose rules are broken (a chunk of Apple's before the header) is still no misfit.
+    std::string cgbi = png;
+    cgbi.replace(12, 4, "CgBI");
+    EXPECT_NE(judgeDecryptedHead("ikona.png", cgbi).fit, PasswordFit::DoesNotFit);
+}
+
+TEST(PasswordCheck, ShortTextIsJudgedWhereLettersBecomeControls)
+{
+    const std::string note = "Kup mleko i chleb.\n";
+    EXPECT_EQ(judgeDecryptedHead("notatka.txt", note).fit, PasswordFit::Fits);
+    // Caps Lock turns the spaces into NULs and the letters stay letters: no single key explains it
+    // with only a few bytes, but "uzo" and another password make control characters.
+    for (const char* wrong : {"uzo", "\x01\x02\x03\x04"}) {
+        EXPECT_EQ(checkPassword("notatka.txt", encrypted(note, "Pies"), Key(wrong)).fit, PasswordFit::DoesNotFit)
+            << wrong;
+    }
 }
 
 TEST(PasswordCheck, FilesThatAreNotWhatTheirNameSaysAreNotCalledWrong)
@@ -236,28 +268,54 @@ TEST(KeyRecovery, FindsTheKeyFromTheContent)
         const std::string plain = fixture(s.file);
         for (const QString& password : kPasswords) {
             const std::string pw = bytesOf(password);
-            const auto found = recoverKeyPattern(std::string(s.file) + ".zak", encrypted(plain, pw).substr(0, 4096));
-            ASSERT_TRUE(found) << s.file << " with " << password.toStdString();
-            EXPECT_EQ(std::string(found->pattern.begin(), found->pattern.end()), patternOf(pw))
+            const KeyRecovery found = recoverKey(std::string(s.file) + ".zak", encrypted(plain, pw).substr(0, 4096));
+            ASSERT_FALSE(found.candidates.empty()) << s.file << " with " << password.toStdString();
+            const RecoveredKey& best = found.candidates.front();
+            // Sure or not, the best candidate is the key; never a wrong key called sure.
+            EXPECT_EQ(std::string(best.pattern.begin(), best.pattern.end()), patternOf(pw))
                 << s.file << " with " << password.toStdString();
-            EXPECT_EQ(kindName(found->kind), s.kind);
+            EXPECT_EQ(kindName(best.kind), s.kind);
         }
     }
     // The ".zak" ending in any case, or none.
     const std::string enc = encrypted(fixture("obraz.png"), "Kot!");
     for (const char* name : {"OBRAZ.PNG.ZAK", "obraz.png.Zak", "obraz.png"}) {
-        const auto found = recoverKeyPattern(name, enc);
-        ASSERT_TRUE(found) << name;
-        EXPECT_EQ(formatKeyPattern(found->pattern).text, "Kot!");
+        const KeyRecovery found = recoverKey(name, enc);
+        ASSERT_TRUE(found.sure) << name;
+        ASSERT_EQ(found.candidates.size(), 1u);
+        EXPECT_EQ(formatKeyPattern(found.candidates.front().pattern).text, "Kot!");
+    }
+}
+
+TEST(KeyRecovery, UnsureOnAmbiguousHeads)
+{
+    // Numbers only: XOR with 1 swaps digits among themselves, so a column's key byte is in doubt.
+    std::string numbers;
+    for (int i = 0; numbers.size() < 3000; ++i)
+        numbers += std::to_string(100000 + i * 7919 % 900000) + ',' + std::to_string(i % 97) + '\n';
+    // A QuickTime file whose type box has no brands: the rules break under the right key.
+    std::string mov("\0\0\0\x14"
+                    "ftypqt  \0\0\0\0\0\0\0\0"
+                    "\0\0\0\x08wide\0\0\x10\0mdat",
+                    36);
+    mov += randomBytes(3000, 7);
+    const struct {
+        const char* name;
+        std::string plain;
+    } cases[] = {{"liczby.csv.zak", numbers}, {"film.mov.zak", mov}, {"krotki.txt.zak", "Ala ma kota.\n"}};
+    for (const auto& c : cases) {
+        const KeyRecovery found = recoverKey(c.name, encrypted(c.plain, "Pies"));
+        EXPECT_FALSE(found.sure && found.candidates.front().pattern != Key("Pies").pattern()) << c.name;
     }
 }
 
 TEST(KeyRecovery, SaysSoWhenItCannot)
 {
-    EXPECT_FALSE(recoverKeyPattern("dane.xyz123.zak", encrypted(fixture("polski-utf8.txt"), "Pies")));
-    EXPECT_FALSE(recoverKeyPattern("obraz.png.zak", randomBytes(2000, 3)));
-    EXPECT_FALSE(recoverKeyPattern("notatki.txt.zak", randomBytes(2000, 4)));
-    EXPECT_FALSE(recoverKeyPattern("obraz.png.zak", "\x01\x02\x03"));
+    EXPECT_TRUE(recoverKey("obraz.png.zak", randomBytes(2000, 3)).candidates.empty());
+    EXPECT_TRUE(recoverKey("notatki.txt.zak", randomBytes(2000, 4)).candidates.empty());
+    EXPECT_TRUE(recoverKey("dane.xyz123.zak", randomBytes(2000, 4)).candidates.empty());
+    EXPECT_TRUE(recoverKey("obraz.png.zak", "\x01\x02\x03").candidates.empty());
+    EXPECT_TRUE(recoverKey("zera.png.zak", std::string(4000, '\0')).candidates.empty());
 }
 
 TEST(KeyPatternText, PrintableCharactersAsTextOtherwiseHex)

@@ -1,12 +1,12 @@
 # Fails when a library includes one it must not depend on. The libraries depend one way:
 # gui, cli -> core; gui -> rtf -> core. Inside core the floors do too: text -> fs -> cipher ->
-# run, each including only itself and the floors before it. The file layer's test seam is
+# check -> run, each including only itself and the floors before it. The file layer's test seam is
 # included by the file layer alone (and by the tests).
 # Run with: cmake -DSOURCE_DIR=<src> -P check_layering.cmake
 set(forbidden_core "gui/|cli/|rtf/")
 set(forbidden_rtf "gui/|cli/")
 set(forbidden_cli "gui/|rtf/")
-set(core_floors text fs cipher run)
+set(core_floors text fs cipher check run)
 set(failures "")
 
 foreach(library core rtf cli gui)

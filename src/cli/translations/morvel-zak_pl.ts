@@ -237,8 +237,16 @@
         <translation>Sprawdź hasło (liczą się tylko jego pierwsze cztery znaki) albo rozszyfruj mimo to z opcją --no-check.</translation>
     </message>
     <message>
-        <source>cannot find the password: its name promises no kind of file that can be judged, or its beginning fits no password</source>
-        <translation>nie można odnaleźć hasła: nazwa nie obiecuje rodzaju pliku, który da się ocenić, albo do początku pliku nie pasuje żadne hasło</translation>
+        <source>cannot find the password: no password makes its beginning a kind of file that can be judged</source>
+        <translation>nie można odnaleźć hasła: żadne hasło nie czyni jego początku plikiem rodzaju, który da się ocenić</translation>
+    </message>
+    <message>
+        <source>not sure of the password: more than one key, or none by a clear margin, makes its beginning plausible; the best candidates (decrypt checks the one you try):</source>
+        <translation>hasło niepewne: więcej niż jeden klucz, albo żaden z wyraźną przewagą, czyni początek pliku wiarygodnym; najlepsi kandydaci (decrypt sprawdzi ten, który wypróbujesz):</translation>
+    </message>
+    <message>
+        <source>%1 (hexadecimal)</source>
+        <translation>%1 (szesnastkowo)</translation>
     </message>
     <message>
         <source>the four key bytes, in hexadecimal (not all of them are characters one can type), found from the file&apos;s beginning as %1</source>
@@ -481,11 +489,16 @@ Encrypts and decrypts files with a password, as the Morvel window does.
   recover-password
            prints the four characters of the password that count, found from
            the file&apos;s beginning and the kind of file its name promises (in
-           hexadecimal when one of them is not a printable character)
+           hexadecimal when one of them is not a printable character); only
+           when the file&apos;s content pins all four beyond doubt. Otherwise it
+           says it is not sure and lists the best candidates on stderr, each
+           with what it makes of the file (exit code 6)
 Only the first four characters of a password count. Before decrypt and cat read
 a file, its decrypted beginning is compared with what its name promises (PDF,
-PNG, ZIP, text, ...): when the password does not fit, nothing is changed or
-written (exit code 4). A name the check does not know is decrypted unchecked.
+PNG, ZIP, text, ...), or with its content when the name promises nothing known:
+when the password makes it nothing recognisable and another password makes it
+a file of that kind, that file is left unchanged (exit code 4). A beginning
+that no password makes recognisable is decrypted unchecked.
 A .zak file keeps casual eyes out, not a determined reader: recover-password
 shows how little it takes to find the password of a file of a known kind.
 Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
@@ -547,6 +560,7 @@ Exit codes:
        they are left unchanged (not written), the others are done; rekey: it
        does not fit some files, nothing changed
   5    recover-password could not find the password
+  6    recover-password is not sure: it lists candidates, none printed as the key
   130  interrupted (Ctrl+C): the files before the current one are done, it and the
        ones after it unchanged, no temporary file is left (143 after SIGTERM, 141
        when the pipe that stderr or stdout writes to is closed)
@@ -569,12 +583,16 @@ Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
   recover-password
            wypisuje cztery znaki hasła, które się liczą, odnalezione z początku
            pliku i z rodzaju pliku, jaki obiecuje jego nazwa (szesnastkowo, gdy
-           któryś z nich nie jest znakiem drukowalnym)
+           któryś z nich nie jest znakiem drukowalnym); tylko wtedy, gdy treść
+           pliku wyznacza wszystkie cztery ponad wszelką wątpliwość. Inaczej
+           mówi, że nie jest pewne, i wypisuje na stderr najlepszych kandydatów,
+           każdego z tym, czym czyni plik (kod wyjścia 6)
 Liczą się tylko pierwsze cztery znaki hasła. Zanim decrypt i cat przeczytają plik,
 jego rozszyfrowany początek jest porównywany z tym, co obiecuje nazwa (PDF, PNG, ZIP,
-tekst, ...): gdy hasło nie pasuje, nic nie jest zmieniane ani wypisywane (kod
-wyjścia 4). Plik o nazwie, której sprawdzenie nie zna, jest rozszyfrowywany bez
-sprawdzenia. Plik .zak chroni przed przypadkowym spojrzeniem, nie przed
+tekst, ...), albo z samą treścią, gdy nazwa nie obiecuje niczego znanego: gdy hasło
+nie czyni go niczym rozpoznawalnym, a inne hasło czyni go plikiem takiego rodzaju,
+ten plik zostaje bez zmian (kod wyjścia 4). Początek, którego żadne hasło nie czyni
+rozpoznawalnym, jest rozszyfrowywany bez sprawdzenia. Plik .zak chroni przed przypadkowym spojrzeniem, nie przed
 zdeterminowanym czytelnikiem: recover-password pokazuje, jak mało trzeba, by odnaleźć
 hasło pliku znanego rodzaju.
 Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
@@ -636,6 +654,7 @@ Kody wyjścia:
        zmian (nie wypisano ich), pozostałe zrobiono; rekey: nie pasuje do
        niektórych plików, nic nie zmieniono
   5    recover-password nie odnalazł hasła
+  6    recover-password nie jest pewny: wypisuje kandydatów, żadnego jako klucza
   130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
        nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,
        do którego pisze stderr albo stdout)

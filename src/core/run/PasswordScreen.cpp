@@ -1,6 +1,6 @@
 #include "core/run/PasswordScreen.h"
 
-#include "core/cipher/PasswordCheck.h"
+#include "core/check/PasswordCheck.h"
 #include "core/fs/Paths.h"
 #include "core/run/Counterpart.h"
 

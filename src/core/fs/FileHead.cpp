@@ -1,0 +1,32 @@
+#include "core/fs/FileHead.h"
+
+#include "core/fs/File.h"
+#include "core/fs/FileKind.h"
+#include "core/text/Error.h"
+
+#include <sys/stat.h>
+
+namespace morvel {
+
+std::string readHead(const std::string& path, std::size_t bytes)
+{
+    // Only a regular file has a beginning to judge; opening a FIFO would wait for a writer.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw Error(Message{MessageId::NotRegular, {path}, 0, fileTypeOf(st.st_mode)});
+    File file(path);
+    file.openForReading();
+    std::string head(bytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes) {
+        const std::size_t n = file.readBlock(head.data() + got, bytes - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    file.close();
+    head.resize(got);
+    return head;
+}
+
+} // namespace morvel
