@@ -11,8 +11,8 @@
 // per kind, drawn at random, plus the files bench/password_corpus.py generates. The real corpus
 // of other projects' test documents comes from bench/password_real_corpus.py, the hard cases
 // from bench/password_hard_cases.py (see bench/README.md).
-#include "core/cipher/Key.h"
 #include "core/check/PasswordCheck.h"
+#include "core/cipher/Key.h"
 #include "core/text/Windows1250.h"
 
 #include <QCoreApplication>
@@ -332,7 +332,8 @@ int main(int argc, char** argv)
             } else if (found.sure) {
                 ++tally.wrong;
                 problems.push_back("WRONG RECOVERY: " + path + "  right " + describe(right.pattern()) + ", found " +
-                                   describe(found.candidates.front().pattern) + " as " + kindName(found.candidates.front().kind));
+                                   describe(found.candidates.front().pattern) + " as " +
+                                   kindName(found.candidates.front().kind));
             } else if (!found.candidates.empty()) {
                 ++tally.unsure;
             }

@@ -1,5 +1,5 @@
-#include "core/cipher/Key.h"
 #include "core/check/PasswordCheck.h"
+#include "core/cipher/Key.h"
 #include "core/text/Error.h"
 #include "support/TestFiles.h"
 
