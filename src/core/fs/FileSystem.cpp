@@ -199,20 +199,23 @@ void moveFile(const std::string& from, const std::string& to)
     }
 }
 
-int renameNoReplace(const std::string& from, const std::string& to) noexcept
+namespace {
+
+// Renames `from` in the folder `fromDir` to `to` in `toDir` (AT_FDCWD: the current directory) without
+// ever replacing `to`; `faked` acts as on FAT. Returns 0 or the errno.
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to, bool faked) noexcept
 {
-    const bool faked = faults::noReplaceFault(to);
-    if (!faked && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (!faked && ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (!faked && errno != EINVAL && errno != ENOSYS)
         return errno;
     // The file system cannot rename without replacing: a hard link can't replace either.
     if (faked)
         errno = EPERM;
-    if (!faked && ::link(from.c_str(), to.c_str()) == 0) {
-        if (::unlink(from.c_str()) != 0) {
+    if (!faked && ::linkat(fromDir, from, toDir, to, 0) == 0) {
+        if (::unlinkat(fromDir, from, 0) != 0) {
             const int err = errno;
-            ::unlink(to.c_str());
+            ::unlinkat(toDir, to, 0);
             return err;
         }
         return 0;
@@ -225,51 +228,37 @@ int renameNoReplace(const std::string& from, const std::string& to) noexcept
     // run's; another program creating the name in the moment between the check and the rename
     // is the one case left, a window of a few system calls.
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0)
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
     if (errno != ENOENT)
         return errno;
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if (::renameat(fromDir, from, toDir, to) != 0)
         return errno;
     return 0;
 }
 
+} // namespace
+
+int renameNoReplace(const std::string& from, const std::string& to) noexcept
+{
+    bool faked = false;
+    try {
+        faked = faults::noReplaceFault(to);
+    } catch (...) {
+        return ENOMEM;
+    }
+    return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), faked);
+}
+
 int renameNoReplace(const Folder& folder, const std::string& from, const std::string& to) noexcept
 {
-    const int dir = folder.handle();
     bool faked = false;
     try {
         faked = faults::noReplaceFault(folder.pathOf(to));
     } catch (...) {
         return ENOMEM;
     }
-    if (!faked && ::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (!faked && errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // The file system cannot rename without replacing: a hard link can't replace either.
-    if (faked)
-        errno = EPERM;
-    if (!faked && ::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
-        if (::unlinkat(dir, from.c_str(), 0) != 0) {
-            const int err = errno;
-            ::unlinkat(dir, to.c_str(), 0);
-            return err;
-        }
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS &&
-        errno != EMLINK)
-        return errno;
-    // Neither (FAT, exFAT): a plain rename after a check that the name is free (see above).
-    struct stat st;
-    if (folder.status(to, st) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
-        return errno;
-    if (::renameat(dir, from.c_str(), dir, to.c_str()) != 0)
-        return errno;
-    return 0;
+    return renameNoReplaceAt(folder.handle(), from.c_str(), folder.handle(), to.c_str(), faked);
 }
 
 void setArchiveOnly(const Folder& folder, const std::string& name) noexcept
