@@ -30,7 +30,7 @@ struct StepCase {
     Swap swap;
 };
 
-class AnchoredRun : public ::testing::TestWithParam<StepCase> {
+class AnchoredTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -66,6 +66,9 @@ protected:
     TempDir dir;
 };
 
+class AnchoredRun : public AnchoredTree, public ::testing::WithParamInterface<StepCase> {};
+class AnchoredWalk : public AnchoredTree, public ::testing::WithParamInterface<Swap> {};
+
 const StepCase kSteps[] = {
     {"AfterPlanningForLink", std::nullopt, Swap::ForLink},
     {"AfterPlanningRenamed", std::nullopt, Swap::Rename},
@@ -80,6 +83,9 @@ const StepCase kSteps[] = {
 
 INSTANTIATE_TEST_SUITE_P(Steps, AnchoredRun, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Swaps, AnchoredWalk, ::testing::Values(Swap::ForLink, Swap::Rename), [](const auto& info) {
+    return std::string(info.param == Swap::ForLink ? "ForLink" : "Renamed");
+});
 
 TEST_P(AnchoredRun, AFolderSwappedAtAnyStepNeverLeadsTheRunElsewhere)
 {
@@ -110,10 +116,8 @@ TEST_P(AnchoredRun, AFolderSwappedAtAnyStepNeverLeadsTheRunElsewhere)
 
 // The walk hands the plan the identity of each folder it held: a folder swapped for a link
 // between the walk and the plan refuses the run before anything changes.
-TEST_P(AnchoredRun, AFolderSwappedAfterTheWalkRefusesThePlan)
+TEST_P(AnchoredWalk, AFolderSwappedAfterTheWalkRefusesThePlan)
 {
-    if (GetParam().step)
-        GTEST_SKIP() << "one case is enough";
     RunList items(CounterpartRule::AppendSuffix);
     std::vector<PassedOver> passedOver;
     collectRegularFiles(
@@ -124,7 +128,7 @@ TEST_P(AnchoredRun, AFolderSwappedAfterTheWalkRefusesThePlan)
         },
         passedOver);
     ASSERT_EQ(items.size(), 1u);
-    swap(GetParam().swap);
+    swap(GetParam());
     const RunPlan plan = planRun(std::move(items), PlanOptions{});
     ASSERT_TRUE(plan.refused());
     EXPECT_NE(errorText(plan.refusal).find("zmienił się w czasie przebiegu"), std::string::npos)
