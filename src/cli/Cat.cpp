@@ -1,9 +1,9 @@
 #include "cli/Cat.h"
 
-#include "cli/Command.h"
 #include "cli/Interrupt.h"
 #include "cli/MessageTexts.h"
-#include "cli/PasswordCheck.h"
+#include "cli/Misfits.h"
+#include "cli/RunCommand.h"
 #include "cli/Text.h"
 #include "core/fs/File.h"
 #include "core/fs/FileSystem.h"
@@ -55,7 +55,8 @@ void writeAll(const char* data, std::size_t n)
         if (w < 0 && (errno == EPIPE || errno == EINTR))
             throw Stopped();
         if (w < 0) {
-            throw Refusal(
+            throw ExitError(
+                exitcode::kFileFailed,
                 Text::tr("cannot write to standard output: %1").arg(QString::fromStdString(errnoText(errno))));
         }
         data += w;
@@ -64,7 +65,7 @@ void writeAll(const char* data, std::size_t n)
 }
 
 // Streams one file's plain bytes to stdout. A file whose decrypted beginning does not fit its name
-// is left unwritten: returns why. Throws Error for the file, Refusal for a failing stdout, Stopped
+// is left unwritten: returns why. Throws Error for the file, ExitError for a failing stdout, Stopped
 // on a signal.
 QString catOne(const std::string& name, const Key& key, std::vector<char>& buffer, bool checkPassword)
 {
@@ -77,7 +78,7 @@ QString catOne(const std::string& name, const Key& key, std::vector<char>& buffe
         if (::fstat(file.handle(), &st) != 0)
             throwErrno(errno);
         if (!S_ISREG(st.st_mode)) // replaced since it was looked at
-            throw Refusal(quotedName(name) + QStringLiteral(": ") + notRegular(st.st_mode));
+            throw ExitError(exitcode::kFileFailed, quotedName(name) + QStringLiteral(": ") + notRegular(st.st_mode));
         ::fcntl(file.handle(), F_SETFL, ::fcntl(file.handle(), F_GETFL) & ~O_NONBLOCK);
     }
     std::uint64_t offset = 0;

@@ -10,7 +10,7 @@
 namespace morvel::zak {
 
 // Writes the decrypted bytes of each file, in order, to standard output ("-" is an encrypted
-// stream on standard input). Every name must end in ".zak" (UsageError otherwise), and every
+// stream on standard input). Every name must end in ".zak" (ExitError, exit code 2, otherwise), and every
 // file must be there and be a regular file before the first byte is written; a link to one
 // is read like any reader reads it, since nothing is written or deleted. A failure stops at
 // that file: what was written before stays written. Returns the exit code; a closed standard

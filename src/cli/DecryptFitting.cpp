@@ -1,7 +1,7 @@
 #include "cli/DecryptFitting.h"
 
-#include "cli/Command.h"
-#include "cli/PasswordCheck.h"
+#include "cli/Misfits.h"
+#include "cli/RunCommand.h"
 #include "cli/Text.h"
 #include "core/run/ScreenBatches.h"
 
@@ -31,8 +31,9 @@ int decryptFitting(RunList files, const Key& key, const Options& options)
         fitting.add(files.source(i), files.dest(i), files.refusal(i));
     }
     if (fitting.empty()) {
-        throw PasswordMisfitError(misfitMessage(
-            Text::tr("the password does not seem to fit these files; nothing changed:"), named, MisfitHint::Decrypt));
+        throw ExitError(exitcode::kPasswordMisfit,
+                        misfitMessage(Text::tr("the password does not seem to fit these files; nothing changed:"),
+                                      named, MisfitHint::Decrypt));
     }
     const int code = executeRun(std::move(fitting), key, options);
     printMessage(misfitMessage(Text::tr("the password does not seem to fit these files; they were left unchanged:"),

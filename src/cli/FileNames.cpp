@@ -1,6 +1,6 @@
 #include "cli/FileNames.h"
 
-#include "cli/Command.h"
+#include "cli/RunCommand.h"
 #include "cli/Text.h"
 #include "core/fs/TempFile.h"
 #include "core/fs/TreeWalk.h"
@@ -36,8 +36,8 @@ std::string readList(const std::string& path)
     if (fd >= 0 && !fromStdin)
         ::close(fd);
     if (err != 0) {
-        throw UsageError(Text::tr("cannot read the list of names %1: %2")
-                             .arg(quotedName(path), QString::fromStdString(errnoText(err))));
+        throw ExitError(exitcode::kUsage, Text::tr("cannot read the list of names %1: %2")
+                                              .arg(quotedName(path), QString::fromStdString(errnoText(err))));
     }
     return text;
 }
@@ -116,8 +116,8 @@ private:
                 },
                 passedOver);
         } catch (const UnreadableFolder& e) {
-            throw Refusal(Text::tr("cannot read the folder %1: %2. Nothing changed.")
-                              .arg(quotedName(e.path()), coreText(e.what())));
+            throw ExitError(exitcode::kFileFailed, Text::tr("cannot read the folder %1: %2. Nothing changed.")
+                                                       .arg(quotedName(e.path()), coreText(e.what())));
         }
         if (options_.quiet)
             return;

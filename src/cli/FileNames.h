@@ -19,8 +19,8 @@ std::vector<std::string> splitNameList(const std::string& text, bool nullSeparat
 // With --recursive a folder stands for the regular files under it (see collectRegularFiles):
 // encrypt takes those not ending in ".zak", decrypt, cat and rekey those ending in it;
 // temporaries of runs are never taken. What it passes over is noted on stderr unless --quiet.
-// Throws UsageError for a list it cannot read or a name given to decrypt, cat or rekey that
-// does not end in ".zak" or has nothing before it (cat's "-" excepted), Refusal for a folder.
+// Throws ExitError (exit code 2) for a list it cannot read or a name given to decrypt, cat or rekey that
+// does not end in ".zak" or has nothing before it (cat's "-" excepted), ExitError (exit code 1) for a folder.
 RunList commandFiles(const Options& options);
 
 } // namespace morvel::zak

@@ -43,7 +43,7 @@ std::string readLine(int fd)
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, 200);
         if (ready < 0 && errno != EINTR)
-            throw PasswordError(Text::tr("cannot read the password: %1").arg(systemError(errno)));
+            throw ExitError(exitcode::kPassword, Text::tr("cannot read the password: %1").arg(systemError(errno)));
         if (ready <= 0)
             continue;
         char c;
@@ -51,14 +51,14 @@ std::string readLine(int fd)
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0)
-            throw PasswordError(Text::tr("cannot read the password: %1").arg(systemError(errno)));
+            throw ExitError(exitcode::kPassword, Text::tr("cannot read the password: %1").arg(systemError(errno)));
         if (n == 0)
             return line;
         line += c;
         if (c == '\n')
             return line;
         if (line.size() > kMaxLine)
-            throw PasswordError(tooLong());
+            throw ExitError(exitcode::kPassword, tooLong());
     }
 }
 
@@ -67,8 +67,8 @@ std::string readFileLine(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        throw PasswordError(Text::tr("cannot open the password file %1: %2")
-                                .arg(quotedName(path), QString::fromStdString(errnoText(err))));
+        throw ExitError(exitcode::kPassword, Text::tr("cannot open the password file %1: %2")
+                                                 .arg(quotedName(path), QString::fromStdString(errnoText(err))));
     }
     std::string text;
     char buffer[4096];
@@ -79,15 +79,15 @@ std::string readFileLine(const std::string& path)
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            throw PasswordError(Text::tr("cannot read the password file %1: %2")
-                                    .arg(quotedName(path), QString::fromStdString(errnoText(err))));
+            throw ExitError(exitcode::kPassword, Text::tr("cannot read the password file %1: %2")
+                                                     .arg(quotedName(path), QString::fromStdString(errnoText(err))));
         }
         text.append(buffer, static_cast<std::size_t>(n));
         if (n == 0 || std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
             break;
         if (text.size() > kMaxLine) {
             ::close(fd);
-            throw PasswordError(tooLong());
+            throw ExitError(exitcode::kPassword, tooLong());
         }
     }
     ::close(fd);
@@ -101,12 +101,13 @@ public:
     {
         fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) {
-            throw PasswordError(Text::tr("no terminal to ask for the password on; use --password-file FILE or "
-                                         "--password-stdin"));
+            throw ExitError(exitcode::kPassword,
+                            Text::tr("no terminal to ask for the password on; use --password-file FILE or "
+                                     "--password-stdin"));
         }
         if (::tcgetattr(fd_, &saved_) != 0) {
             ::close(fd_);
-            throw PasswordError(Text::tr("cannot turn off the terminal's echo"));
+            throw ExitError(exitcode::kPassword, Text::tr("cannot turn off the terminal's echo"));
         }
         termios quiet = saved_;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -125,7 +126,7 @@ public:
     {
         const std::string text = utf8(prompt);
         if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            throw PasswordError(Text::tr("cannot write to the terminal"));
+            throw ExitError(exitcode::kPassword, Text::tr("cannot write to the terminal"));
         return firstLine(readLine(fd_));
     }
 
@@ -140,7 +141,7 @@ std::string fromTerminal(bool confirm, const QString& prompt = Text::tr("Passwor
     Terminal terminal;
     std::string password = terminal.ask(prompt);
     if (confirm && !password.empty() && terminal.ask(again) != password)
-        throw PasswordError(Text::tr("the two passwords differ; nothing changed"));
+        throw ExitError(exitcode::kPassword, Text::tr("the two passwords differ; nothing changed"));
     return password;
 }
 
@@ -148,16 +149,17 @@ std::string fromTerminal(bool confirm, const QString& prompt = Text::tr("Passwor
 std::string windows1250Password(const std::string& text)
 {
     if (text.empty())
-        throw PasswordError(Text::tr("the password is empty; nothing changed"));
+        throw ExitError(exitcode::kPassword, Text::tr("the password is empty; nothing changed"));
     if (!isValidUtf8(text))
-        throw PasswordError(Text::tr("the password is not valid UTF-8 text; nothing changed"));
+        throw ExitError(exitcode::kPassword, Text::tr("the password is not valid UTF-8 text; nothing changed"));
     QString bad;
     const auto bytes = toWindows1250(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), &bad);
     if (!bytes) {
         // A NUL is refused too (the window's box cannot hold one), and shown as \0.
-        throw PasswordError(Text::tr("the password has the character %1, which the Windows-1250 code page does not "
-                                     "have. Use another character; no file was changed")
-                                .arg(quotedName(utf8(bad))));
+        throw ExitError(exitcode::kPassword,
+                        Text::tr("the password has the character %1, which the Windows-1250 code page does not "
+                                 "have. Use another character; no file was changed")
+                            .arg(quotedName(utf8(bad))));
     }
     return *bytes;
 }

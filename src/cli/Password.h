@@ -10,22 +10,13 @@
 
 namespace morvel::zak {
 
-// The password cannot be had or used; nothing has been touched.
-class PasswordError : public std::runtime_error {
-public:
-    explicit PasswordError(const QString& text)
-        : std::runtime_error(text.toStdString())
-    {
-    }
-};
-
 // The password's Windows-1250 bytes, read from the source the options name. For encryption
-// a password typed on the terminal is asked twice. Throws PasswordError, or Cancelled when
+// a password typed on the terminal is asked twice. Throws ExitError (exit code 3), or Cancelled when
 // the user interrupts the question.
 std::string readPassword(const Options& options);
 
 // rekey: the new password's Windows-1250 bytes, from --new-password-file or asked twice on
-// the terminal. Throws PasswordError or Cancelled.
+// the terminal. Throws ExitError (exit code 3) or Cancelled.
 std::string readNewPassword(const Options& options);
 
 // The first line of `text`, without its line end (LF or CR LF).

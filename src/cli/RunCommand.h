@@ -9,7 +9,7 @@
 
 namespace morvel::zak {
 
-// FILE.zak -> FILE. Throws UsageError for a name that does not end in ".zak" or has nothing
+// FILE.zak -> FILE. Throws ExitError (exit code 2) for a name that does not end in ".zak" or has nothing
 // before its last four characters.
 std::string decryptedName(const std::string& name);
 

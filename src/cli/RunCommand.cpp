@@ -1,4 +1,4 @@
-#include "cli/Command.h"
+#include "cli/RunCommand.h"
 
 #include "cli/ConsoleObserver.h"
 #include "cli/Interrupt.h"
@@ -55,12 +55,12 @@ QString summaryText(const RunResult& result, const RunList& items)
 std::string decryptedName(const std::string& name)
 {
     if (!hasEncryptedSuffix(name))
-        throw UsageError(Text::tr("%1 does not end in “.zak”; nothing changed").arg(quotedName(name)));
+        throw ExitError(exitcode::kUsage, Text::tr("%1 does not end in “.zak”; nothing changed").arg(quotedName(name)));
     const Counterpart counterpart = counterpartOf(Direction::Decrypt, name);
     if (counterpart.refusal) {
-        throw UsageError(
-            Text::tr("cannot decrypt %1: there is no name before its last four characters; nothing changed")
-                .arg(quotedName(name)));
+        throw ExitError(exitcode::kUsage,
+                        Text::tr("cannot decrypt %1: there is no name before its last four characters; nothing changed")
+                            .arg(quotedName(name)));
     }
     return counterpart.path;
 }
