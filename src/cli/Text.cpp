@@ -27,18 +27,6 @@ void appendHex(std::string& out, unsigned char byte)
     out += digits[byte & 0x0F];
 }
 
-// The length of the UTF-8 sequence that `lead` starts, 0 for a byte that starts none.
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
 } // namespace
 
 bool polishLocale(const char* lcAll, const char* lcMessages, const char* lang) noexcept
@@ -72,11 +60,11 @@ std::string escapeControls(std::string_view bytes)
             ++i;
             continue;
         }
-        const std::size_t length = c < 0x80 ? 0 : sequenceLength(c);
+        const std::size_t length = c < 0x80 ? 0 : utf8SequenceAt(bytes, i);
         // U+0080..U+009F (C2 80..C2 9F) are controls too: some terminals act on them.
         const bool c1 =
             length == 2 && i + 1 < bytes.size() && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-        if (length > 0 && !c1 && i + length <= bytes.size() && isValidUtf8(bytes.substr(i, length))) {
+        if (length > 0 && !c1) {
             out.append(bytes.substr(i, length));
             i += length;
             continue;

@@ -54,6 +54,33 @@ TEST(Codepage, DisplayNamesDecodeUtf8ElseWindows1250)
     EXPECT_FALSE(isValidUtf8("abc\xE2\x82"));  // truncated
 }
 
+// One reading of UTF-8 serves the names, the messages' escaping and the password check.
+TEST(Codepage, AUtf8SequenceIsMeasuredWhereItStarts)
+{
+    struct Case {
+        std::string_view bytes;
+        std::size_t whole, cutOffCounts;
+    };
+    const Case cases[] = {
+        {"a", 0, 0},                // ASCII is no sequence of more than one byte
+        {"\xC5\xBC", 2, 2},         // ż
+        {"\xE2\x80\x9E", 3, 3},     // „
+        {"\xF0\x9F\x98\x80", 4, 4}, // an emoji
+        {"\xC0\xAF", 0, 0},         // overlong
+        {"\xE0\x80\xAF", 0, 0},     // overlong
+        {"\xED\xA0\x80", 0, 0},     // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0}, // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 0}, // no such lead byte
+        {"\x80", 0, 0},             // a continuation byte alone
+        {"\xE2\x80", 0, 2},         // cut off by the end
+        {"\xE2\x28\xA1", 0, 0},     // broken, not cut off
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8SequenceAt(c.bytes, 0), c.whole) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(utf8SequenceAt(c.bytes, 0, true), c.cutOffCounts) << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
 TEST(Codepage, UpperCasingChangesOnlyAsciiLetters)
 {
     EXPECT_EQ(upperAscii("żółw.txt"), "żółW.TXT");

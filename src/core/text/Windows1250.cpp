@@ -67,40 +67,44 @@ QString fromWindows1250(std::string_view bytes)
     return out;
 }
 
+std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i, bool cutOffCounts) noexcept
+{
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char b = at(i);
+    const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (length == 0)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= bytes.size())
+            return cutOffCounts ? bytes.size() - i : 0;
+        const unsigned char c = at(i + k);
+        unsigned char low = 0x80, high = 0xBF;
+        if (k == 1 && b == 0xE0)
+            low = 0xA0; // no overlong forms, no surrogates, nothing past U+10FFFF
+        else if (k == 1 && b == 0xED)
+            high = 0x9F;
+        else if (k == 1 && b == 0xF0)
+            low = 0x90;
+        else if (k == 1 && b == 0xF4)
+            high = 0x8F;
+        if (c < low || c > high)
+            return 0;
+    }
+    return length;
+}
+
 bool isValidUtf8(std::string_view s) noexcept
 {
     std::size_t i = 0;
     while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        char32_t cp;
-        if (c < 0x80) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
         }
-        if (i + len > s.size())
+        const std::size_t length = utf8SequenceAt(s, i);
+        if (length == 0)
             return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
+        i += length;
     }
     return true;
 }

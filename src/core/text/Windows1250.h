@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,11 @@ std::optional<std::string> toWindows1250(const QString& text, QString* badChar =
 QString fromWindows1250(std::string_view bytes);
 
 bool isValidUtf8(std::string_view bytes) noexcept;
+
+// The length of the valid UTF-8 sequence of more than one byte that starts at `bytes[i]`, or 0
+// (an ASCII byte, a byte that starts none, an overlong form, a surrogate, past U+10FFFF). A
+// sequence cut off by the end of `bytes` counts as valid up to there when `cutOffCounts` (the
+// beginning of a file, where the next byte was not read), and as invalid otherwise.
+std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i, bool cutOffCounts = false) noexcept;
 
 } // namespace morvel
