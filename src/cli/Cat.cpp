@@ -6,6 +6,7 @@
 #include "cli/RunCommand.h"
 #include "cli/Text.h"
 #include "core/fs/File.h"
+#include "core/fs/FileKind.h"
 #include "core/fs/FileSystem.h"
 #include "core/run/Transform.h"
 #include "core/text/Error.h"
@@ -26,13 +27,7 @@ struct Stopped {};
 
 QString notRegular(mode_t mode)
 {
-    if (S_ISDIR(mode))
-        return Text::tr("a folder, not a regular file");
-    if (S_ISFIFO(mode))
-        return Text::tr("a FIFO, not a regular file");
-    if (S_ISSOCK(mode))
-        return Text::tr("a socket, not a regular file");
-    return Text::tr("a device, not a regular file");
+    return Text::tr("%1, not a regular file").arg(kindText(fileTypeOf(mode), KindRole::Alone));
 }
 
 // Why `name` cannot be read, or empty; a link is followed, as any reader follows it.

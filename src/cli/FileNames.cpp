@@ -1,7 +1,9 @@
 #include "cli/FileNames.h"
 
+#include "cli/MessageTexts.h"
 #include "cli/RunCommand.h"
 #include "cli/Text.h"
+#include "core/fs/FileKind.h"
 #include "core/fs/TempFile.h"
 #include "core/fs/TreeWalk.h"
 #include "core/run/Counterpart.h"
@@ -44,19 +46,10 @@ std::string readList(const std::string& path)
 
 QString kindName(mode_t type)
 {
-    switch (type) {
-    case S_IFLNK:
+    if (type == S_IFLNK)
         return Text::tr("a symbolic link, which is never followed");
-    case S_IFIFO:
-        return Text::tr("a FIFO");
-    case S_IFSOCK:
-        return Text::tr("a socket");
-    case S_IFCHR:
-    case S_IFBLK:
-        return Text::tr("a device");
-    default:
-        return Text::tr("not a regular file");
-    }
+    const FileType kind = fileTypeOf(type);
+    return kind == FileType::Special ? Text::tr("not a regular file") : kindText(kind, KindRole::Alone);
 }
 
 class Collector {

@@ -114,23 +114,30 @@ QString errorWords(const Error& error)
     return error.message() ? messageText(*error.message()) : coreText(error.what());
 }
 
-QString kindText(FileType type)
+QString kindText(FileType type, KindRole role)
 {
+    const bool alone = role == KindRole::Alone;
     switch (type) {
     case FileType::Folder:
-        return Text::tr("a folder", "what a file is instead of a regular file");
+        return alone ? Text::tr("a folder", "a kind of file, on its own")
+                     : Text::tr("a folder", "what a file is instead of a regular file");
     case FileType::Fifo:
-        return Text::tr("a FIFO", "what a file is instead of a regular file");
+        return alone ? Text::tr("a FIFO", "a kind of file, on its own")
+                     : Text::tr("a FIFO", "what a file is instead of a regular file");
     case FileType::Socket:
-        return Text::tr("a socket", "what a file is instead of a regular file");
+        return alone ? Text::tr("a socket", "a kind of file, on its own")
+                     : Text::tr("a socket", "what a file is instead of a regular file");
     case FileType::Device:
-        return Text::tr("a device", "what a file is instead of a regular file");
+        return alone ? Text::tr("a device", "a kind of file, on its own")
+                     : Text::tr("a device", "what a file is instead of a regular file");
     case FileType::SymbolicLink:
-        return Text::tr("a symbolic link", "what a file is instead of a regular file");
+        return alone ? Text::tr("a symbolic link", "a kind of file, on its own")
+                     : Text::tr("a symbolic link", "what a file is instead of a regular file");
     case FileType::Special:
-        return Text::tr("a special file", "what a file is instead of a regular file");
+        break;
     }
-    return Text::tr("a special file", "what a file is instead of a regular file");
+    return alone ? Text::tr("a special file", "a kind of file, on its own")
+                 : Text::tr("a special file", "what a file is instead of a regular file");
 }
 
 QString kindText(const ContentKind& kind)

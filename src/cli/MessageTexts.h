@@ -17,7 +17,10 @@ QString errorTextFor(const ErrorReport& error);
 QString errorWords(const Error& error);
 
 // What a file is instead of a regular file: "a folder", "a FIFO", "a symbolic link".
-QString kindText(FileType type);
+// How a file that is not a regular one is named: as what it is in a sentence ("… is not a regular
+// file but a FIFO", where Polish takes another case), or on its own ("passed over x: a FIFO").
+enum class KindRole { Predicate, Alone };
+QString kindText(FileType type, KindRole role = KindRole::Predicate);
 // A kind of content as a message names it: "PDF", "text".
 QString kindText(const ContentKind& kind);
 

@@ -4,22 +4,6 @@
 <context>
     <name>Text</name>
     <message>
-        <source>a folder, not a regular file</source>
-        <translation>katalog, nie zwykły plik</translation>
-    </message>
-    <message>
-        <source>a FIFO, not a regular file</source>
-        <translation>potok (FIFO), nie zwykły plik</translation>
-    </message>
-    <message>
-        <source>a socket, not a regular file</source>
-        <translation>gniazdo, nie zwykły plik</translation>
-    </message>
-    <message>
-        <source>a device, not a regular file</source>
-        <translation>urządzenie, nie zwykły plik</translation>
-    </message>
-    <message>
         <source>cannot write to standard output: %1</source>
         <translation>nie można pisać na wyjście standardowe: %1</translation>
     </message>
@@ -66,18 +50,6 @@
     <message>
         <source>a symbolic link, which is never followed</source>
         <translation>dowiązanie symboliczne, za którym program nigdy nie podąża</translation>
-    </message>
-    <message>
-        <source>a FIFO</source>
-        <translation>potok (FIFO)</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <translation>gniazdo</translation>
-    </message>
-    <message>
-        <source>a device</source>
-        <translation>urządzenie</translation>
     </message>
     <message>
         <source>not a regular file</source>
@@ -659,6 +631,40 @@ Kody wyjścia:
        nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,
        do którego pisze stderr albo stdout)
 </translation>
+    </message>
+    <message>
+        <source>%1, not a regular file</source>
+        <translation>%1, nie zwykły plik</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>katalog</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>potok (FIFO)</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>gniazdo</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>urządzenie</translation>
+    </message>
+    <message>
+        <source>a symbolic link</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>dowiązanie symboliczne</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>plik specjalny</translation>
     </message>
 </context>
 </TS>
