@@ -39,7 +39,7 @@ FileList::FileList(QWidget* parent)
     connect(followSoon_, &QTimer::timeout, this, &FileList::follow);
     try {
         directory_ = currentDir();
-        fill(listFileNames(directory_));
+        fill(listFileNamesCleaned(directory_));
     } catch (const Error&) {
         // an unreadable starting directory shows an empty list
     }
@@ -79,7 +79,7 @@ void FileList::follow()
     NameList names;
     try {
         changeDir(directory_); // as every refresh does: the listed directory is the current one
-        names = listFileNames(directory_);
+        names = listFileNamesCleaned(directory_);
     } catch (const Error&) {
         return; // gone or unreadable: the next command that needs it says so
     }
@@ -157,7 +157,7 @@ void FileList::setDirectory(const std::string& path)
 void FileList::refresh()
 {
     changeDir(directory_);
-    fill(listFileNames(directory_));
+    fill(listFileNamesCleaned(directory_));
 }
 
 void FileList::fill(NameList names)

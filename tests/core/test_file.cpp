@@ -1,6 +1,7 @@
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
+#include "core/fs/Folder.h"
 #include "core/fs/Paths.h"
 #include "core/run/ClosingPool.h"
 #include "support/TestFiles.h"
@@ -149,9 +150,10 @@ TEST_F(FileIo, ExistenceDirectoriesAndArchiveOnly)
     EXPECT_FALSE(fileExists(dir / "nothing"));
 
     makeReadOnly(dir / "f");
-    setArchiveOnly(dir / "f");
+    const auto folder = Folder::open(dir.path());
+    setArchiveOnly(*folder, "f");
     EXPECT_EQ(modeOf(dir / "f"), 0644u);
-    setArchiveOnly(dir / "nothing"); // ignored
+    setArchiveOnly(*folder, "nothing"); // ignored
 
     const std::string before = currentDir();
     changeDir(dir.path());

@@ -198,7 +198,7 @@ TEST_P(Leftovers, ATemporaryIsRemovedOnlyWhereItsDataIsFoundElsewhere)
     TempDir dir;
     for (const auto& [name, contents] : c.files)
         writeFile(dir / name, contents);
-    const std::vector<std::string> kept = removeAbandonedTemporaries(*Folder::open(dir.path()));
+    const std::vector<std::string> kept = removeAbandonedTemporaries(*Folder::open(dir.path())).kept;
     std::vector<std::string> names;
     for (const auto& [name, contents] : c.after)
         names.push_back(name);

@@ -1,5 +1,7 @@
 #include "core/fs/DirectoryListing.h"
 
+#include "core/fs/Folder.h"
+#include "core/fs/TempFile.h"
 #include "core/text/Error.h"
 
 #include <cerrno>
@@ -13,12 +15,23 @@ namespace {
 
 using Directory = std::unique_ptr<DIR, int (*)(DIR*)>;
 
+Directory openDirectory(const Folder& folder)
+{
+    const int fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throwErrno(errno);
+    Directory d(::fdopendir(fd), &::closedir);
+    if (!d) {
+        const int err = errno;
+        ::close(fd);
+        throwErrno(err);
+    }
+    return d;
+}
+
 Directory openDirectory(const std::string& dir)
 {
-    Directory d(::opendir(dir.empty() ? "." : dir.c_str()), &::closedir);
-    if (!d)
-        throwErrno(errno);
-    return d;
+    return openDirectory(*Folder::open(dir));
 }
 
 bool isDotOrDotDot(const char* name)
@@ -40,6 +53,21 @@ bool isFolder(int dirFd, const dirent& e)
     return ::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
+NameList listFileNames(const Folder& folder, bool* sawTemporaries)
+{
+    const Directory d = openDirectory(folder);
+    const int fd = ::dirfd(d.get());
+    NameList names;
+    while (const dirent* e = ::readdir(d.get())) {
+        if (isDotOrDotDot(e->d_name) || isFolder(fd, *e))
+            continue;
+        names.push_back(e->d_name);
+        if (sawTemporaries && e->d_name[0] == '.' && isTemporaryName(e->d_name))
+            *sawTemporaries = true;
+    }
+    return names;
+}
+
 } // namespace
 
 std::vector<std::string> directoryEntries(const std::string& dir)
@@ -55,13 +83,17 @@ std::vector<std::string> directoryEntries(const std::string& dir)
 
 NameList listFileNames(const std::string& dir)
 {
-    const Directory d = openDirectory(dir);
-    const int fd = ::dirfd(d.get());
-    NameList names;
-    while (const dirent* e = ::readdir(d.get())) {
-        if (!isDotOrDotDot(e->d_name) && !isFolder(fd, *e))
-            names.push_back(e->d_name);
-    }
+    return listFileNames(*Folder::open(dir), nullptr);
+}
+
+NameList listFileNamesCleaned(const std::string& dir)
+{
+    const std::shared_ptr<const Folder> folder = Folder::open(dir);
+    bool sawTemporaries = false;
+    NameList names = listFileNames(*folder, &sawTemporaries);
+    // Rare: only then is the folder read a second time, after the clean-up.
+    if (sawTemporaries && removeAbandonedTemporaries(*folder).changed)
+        names = listFileNames(*folder, nullptr);
     return names;
 }
 

@@ -16,5 +16,8 @@ std::vector<std::string> directoryEntries(const std::string& dir);
 // gives, packed: a folder of a million files costs its names' bytes.
 NameList listFileNames(const std::string& dir);
 std::vector<std::string> listFiles(const std::string& dir);
+// The same for the window's list of a folder: the temporaries a killed run left there are cleaned
+// up first where that is safe (removeAbandonedTemporaries), so the list shows what remains.
+NameList listFileNamesCleaned(const std::string& dir);
 
 } // namespace morvel

@@ -2,6 +2,7 @@
 
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
+#include "core/fs/Folder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,11 +14,20 @@ namespace {
 
 // Refuses to write a file that has none of its write bits set, as Windows refuses a
 // read-only file; root included.
-void refuseReadOnly(const std::string& path)
+void refuseReadOnly(const FolderName& file)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+    if (::fstatat(file.folder->handle(), file.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & 0222) == 0)
         throw Error(ErrorCode::AccessDenied);
+}
+
+// The file bound to a variable, its folder opened once for all the steps of one call.
+FolderName resolve(const std::string& path)
+{
+    if (path.empty())
+        throw Error(ErrorCode::FileNotFound);
+    return Folder::openParentOf(path);
 }
 
 } // namespace
@@ -27,17 +37,15 @@ File::~File()
     closeQuietly();
 }
 
-void File::open(int flags)
+void File::openWith(int flags)
 {
     if (isOpen())
         closeQuietly();
-    const std::string& path = name_;
-    if (path.empty())
-        throw Error(ErrorCode::FileNotFound);
+    const FolderName file = resolve(name_);
     // Emptying must be refused before the open truncates; a plain open is checked after it.
     if (flags & O_TRUNC)
-        refuseReadOnly(path);
-    fd_ = openChecked(path, flags, 0666);
+        refuseReadOnly(file);
+    fd_ = openIn(*file.folder, file.name, flags, 0666);
     struct stat st;
     if ((flags & (O_RDWR | O_WRONLY)) && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
         closeQuietly();
@@ -47,17 +55,17 @@ void File::open(int flags)
 
 void File::openForReadingAndWriting()
 {
-    open(O_RDWR);
+    openWith(O_RDWR);
 }
 
 void File::openForReading()
 {
-    open(O_RDONLY);
+    openWith(O_RDONLY);
 }
 
 void File::create()
 {
-    open(O_RDWR | O_CREAT | O_TRUNC);
+    openWith(O_RDWR | O_CREAT | O_TRUNC);
 }
 
 void File::adopt(std::string name, int fd)
@@ -148,13 +156,11 @@ void File::remove()
 {
     if (isOpen())
         throw Error(ErrorCode::FileStillOpen);
-    const std::string& path = name_;
-    if (path.empty())
-        throw Error(ErrorCode::FileNotFound);
+    const FolderName file = resolve(name_);
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (file.folder->status(file.name, st) == 0 && S_ISDIR(st.st_mode))
         throw Error(ErrorCode::AccessDenied);
-    if (::unlink(path.c_str()) != 0)
+    if (::unlinkat(file.folder->handle(), file.name.c_str(), 0) != 0)
         throwErrno(errno);
 }
 

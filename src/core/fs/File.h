@@ -66,7 +66,7 @@ public:
     int handle() const noexcept { return fd_; }
 
 private:
-    void open(int flags);
+    void openWith(int flags);
 
     std::string name_;
     int fd_ = -1;

@@ -2,20 +2,25 @@
 
 #include "core/fs/File.h"
 #include "core/fs/FileKind.h"
+#include "core/fs/FileSystem.h"
 #include "core/text/Error.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace morvel {
 
 std::string readHead(const std::string& path, std::size_t bytes)
 {
-    // Only a regular file has a beginning to judge; opening a FIFO would wait for a writer.
+    // Only a regular file has a beginning to judge: opened without waiting for a FIFO's writer,
+    // then looked at.
+    File file;
+    file.adopt(path, openChecked(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::fstat(file.handle(), &st) != 0)
+        throwErrno(errno);
+    if (!S_ISREG(st.st_mode))
         throw Error(Message{MessageId::NotRegular, {path}, 0, fileTypeOf(st.st_mode)});
-    File file(path);
-    file.openForReading();
     std::string head(bytes, '\0');
     std::size_t got = 0;
     while (got < bytes) {

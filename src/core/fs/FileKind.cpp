@@ -1,5 +1,8 @@
 #include "core/fs/FileKind.h"
 
+#include "core/fs/Folder.h"
+#include "core/text/Error.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -21,11 +24,21 @@ FileType fileTypeOf(mode_t mode)
     return FileType::Special;
 }
 
-std::string linkTarget(const std::string& path)
+std::string linkTarget(const Folder& folder, const std::string& name)
 {
     std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    const ssize_t n = ::readlinkat(folder.handle(), name.c_str(), buffer.data(), buffer.size());
     return n < 0 ? std::string() : std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+std::string linkTarget(const std::string& path)
+{
+    try {
+        const FolderName link = Folder::openParentOf(path);
+        return linkTarget(*link.folder, link.name);
+    } catch (const Error&) {
+        return std::string();
+    }
 }
 
 } // namespace morvel

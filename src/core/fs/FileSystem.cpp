@@ -3,7 +3,6 @@
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/Folder.h"
-#include "core/fs/Paths.h"
 
 #include "core/text/Names.h"
 
@@ -21,27 +20,30 @@
 namespace morvel {
 namespace {
 
-bool lexists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-int openRetrying(const std::string& path, int flags, unsigned mode) noexcept
+int openRetrying(const Folder& folder, const std::string& name, int flags, unsigned mode) noexcept
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+        fd = ::openat(folder.handle(), name.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-void copyAcrossFileSystems(const std::string& from, const std::string& to)
+bool exists(const Folder& folder, const std::string& name)
 {
-    File source(from);
-    source.openForReading();
+    struct stat st;
+    return folder.status(name, st) == 0;
+}
+
+// Copies `from` to the new name `to` (never replacing) and makes the copy durable; on failure
+// nothing of the copy is left.
+void copyAcrossFileSystems(const FolderName& from, const FolderName& to)
+{
+    File source;
+    source.adopt(from.folder->pathOf(from.name), openIn(*from.folder, from.name, O_RDONLY | O_NOCTTY));
     const struct stat st = statusOf(source);
-    const int fd = openChecked(to, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777);
+    const int fd = openIn(*to.folder, to.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, st.st_mode & 07777);
+    const auto removeCopy = [&to] { ::unlinkat(to.folder->handle(), to.name.c_str(), 0); };
     try {
         std::vector<char> buffer(256 * 1024);
         for (;;) {
@@ -66,44 +68,39 @@ void copyAcrossFileSystems(const std::string& from, const std::string& to)
             throwErrno(errno);
     } catch (...) {
         ::close(fd);
-        ::unlink(to.c_str());
+        removeCopy();
         throw;
     }
     try {
-        syncDirectory(dirName(to));
+        to.folder->sync();
     } catch (...) {
-        ::unlink(to.c_str());
+        removeCopy();
         throw;
     }
 }
 
 } // namespace
 
-void throwPathErrno(int err, const std::string& path)
+int openIn(const Folder& folder, const std::string& name, int flags, unsigned mode)
 {
-    struct stat st;
-    if (err == ENOENT && ::stat(dirName(path).c_str(), &st) != 0)
-        throw Error(ErrorCode::InvalidFilename);
-    throwErrno(err);
+    const int fd = openRetrying(folder, name, flags, mode);
+    if (fd < 0)
+        throwErrno(errno);
+    return fd;
 }
 
 int openChecked(const std::string& path, int flags, unsigned mode)
 {
-    const int fd = openRetrying(path, flags, mode);
-    if (fd < 0)
-        throwPathErrno(errno, path);
-    return fd;
-}
-
-int openNoFollow(const std::string& path, int access) noexcept
-{
-    return openRetrying(path, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+    if (path.empty())
+        throw Error(ErrorCode::FileNotFound);
+    const FolderName file = Folder::openParentOf(path);
+    return openIn(*file.folder, file.name, flags, mode);
 }
 
 File openFolder(const std::string& dir)
 {
     File folder;
-    folder.adopt(dir, openChecked(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY));
+    folder.adopt(dir, openIn(*Folder::open(dir), ".", O_RDONLY | O_DIRECTORY));
     return folder;
 }
 
@@ -113,11 +110,6 @@ struct stat statusOf(const File& file)
     if (::fstat(file.handle(), &st) != 0)
         throwErrno(errno);
     return st;
-}
-
-int linkStatus(const std::string& path, struct stat& st) noexcept
-{
-    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
 }
 
 FileLock lockFile(int fd)
@@ -142,8 +134,13 @@ bool fileExists(const std::string& path)
 {
     if (path.empty())
         return false;
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    try {
+        const FolderName file = Folder::openParentOf(path);
+        struct stat st;
+        return ::fstatat(file.folder->handle(), file.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    } catch (const Error&) {
+        return false; // no folder, no file
+    }
 }
 
 void changeDir(const std::string& path)
@@ -168,40 +165,34 @@ std::string currentDir()
     return buffer.data();
 }
 
-void setArchiveOnly(const std::string& path) noexcept
-{
-    // Failures are ignored, as the attribute change has always been; a link is not followed.
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
-        ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
-}
-
 void moveFile(const std::string& from, const std::string& to)
 {
-    const std::string& source = from;
-    if (source.empty() || !lexists(source))
+    if (from.empty())
         throw Error(ErrorCode::FileNotFound);
     if (to.empty())
         throw Error(ErrorCode::InvalidFilename);
-    const std::string& target = to;
-    if (lexists(target))
+    const FolderName source = Folder::openParentOf(from);
+    if (!exists(*source.folder, source.name))
+        throw Error(ErrorCode::FileNotFound);
+    const FolderName target = Folder::openParentOf(to);
+    if (exists(*target.folder, target.name))
         throw Error(ErrorCode::AlreadyExists);
-    const int err = renameNoReplace(source, target);
+    const int err = renameNoReplace(*source.folder, source.name, *target.folder, target.name);
     if (err == 0)
         return;
     if (err != EXDEV)
-        throwPathErrno(err, target);
+        throwErrno(err);
     copyAcrossFileSystems(source, target);
-    if (::unlink(source.c_str()) != 0) {
+    if (::unlinkat(source.folder->handle(), source.name.c_str(), 0) != 0) {
         const int unlinkErr = errno;
-        ::unlink(target.c_str());
+        ::unlinkat(target.folder->handle(), target.name.c_str(), 0);
         throwErrno(unlinkErr);
     }
 }
 
 namespace {
 
-// Renames `from` in the folder `fromDir` to `to` in `toDir` (AT_FDCWD: the current directory) without
+// Renames `from` in the folder `fromDir` to `to` in `toDir` without
 // ever replacing `to`; `faked` acts as on FAT. Returns 0 or the errno.
 int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to, bool faked) noexcept
 {
@@ -239,26 +230,21 @@ int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to, 
 
 } // namespace
 
-int renameNoReplace(const std::string& from, const std::string& to) noexcept
-{
-    bool faked = false;
-    try {
-        faked = faults::noReplaceFault(to);
-    } catch (...) {
-        return ENOMEM;
-    }
-    return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), faked);
-}
-
 int renameNoReplace(const Folder& folder, const std::string& from, const std::string& to) noexcept
 {
+    return renameNoReplace(folder, from, folder, to);
+}
+
+int renameNoReplace(const Folder& fromFolder, const std::string& from, const Folder& toFolder,
+                    const std::string& to) noexcept
+{
     bool faked = false;
     try {
-        faked = faults::noReplaceFault(folder.pathOf(to));
+        faked = faults::noReplaceFault(toFolder.pathOf(to));
     } catch (...) {
         return ENOMEM;
     }
-    return renameNoReplaceAt(folder.handle(), from.c_str(), folder.handle(), to.c_str(), faked);
+    return renameNoReplaceAt(fromFolder.handle(), from.c_str(), toFolder.handle(), to.c_str(), faked);
 }
 
 void setArchiveOnly(const Folder& folder, const std::string& name) noexcept
@@ -286,7 +272,8 @@ void removeFile(const std::string& path)
 {
     if (const int injected = faults::removeFault(path))
         throwErrno(injected);
-    if (::unlink(path.c_str()) != 0)
+    const FolderName file = Folder::openParentOf(path);
+    if (::unlinkat(file.folder->handle(), file.name.c_str(), 0) != 0)
         throwErrno(errno);
 }
 
@@ -325,11 +312,7 @@ bool syncfsReachesFiles(const File& folder)
 
 void syncDirectory(const std::string& dir)
 {
-    if (const int injected = faults::flushFault(dir))
-        throwErrno(injected);
-    const File folder = openFolder(dir);
-    if (::fsync(folder.handle()) != 0 && errno != EINVAL)
-        throwErrno(errno);
+    Folder::open(dir)->sync();
 }
 
 void raiseOpenFileLimit() noexcept

@@ -21,19 +21,16 @@ void changeDir(const std::string& path);
 // The process's current directory as the system reports it.
 std::string currentDir();
 
-// The stand-in for "archive only": gives the owner write permission. Failures are ignored.
-void setArchiveOnly(const std::string& path) noexcept;
-
 // Moves a file without ever replacing an existing one (AlreadyExists then). Across file
 // systems it copies, makes the copy durable, and only then removes the original.
 void moveFile(const std::string& from, const std::string& to);
 
-// Gives the file `from` the name `to` unless `to` exists, in one step; where the file system
-// cannot rename without replacing, as a hard link (which never replaces either) and an unlink,
-// undone when the unlink fails. Returns 0 or the errno: EEXIST when `to` exists, EXDEV across
-// file systems.
-int renameNoReplace(const std::string& from, const std::string& to) noexcept;
-
+// Gives the file `from` in the held `fromFolder` the name `to` in `toFolder` unless `to` exists,
+// in one step; where the file system cannot rename without replacing, as a hard link (which
+// never replaces either) and an unlink, undone when the unlink fails. Returns 0 or the errno:
+// EEXIST when `to` exists, EXDEV across file systems.
+int renameNoReplace(const Folder& fromFolder, const std::string& from, const Folder& toFolder,
+                    const std::string& to) noexcept;
 // The same for two names in the held `folder`.
 int renameNoReplace(const Folder& folder, const std::string& from, const std::string& to) noexcept;
 
@@ -60,25 +57,18 @@ FileLock lockFile(int fd);
 // Locks the open file `path` for a run; throws when another run holds it.
 void lockForRun(int fd, const std::string& path);
 
-// Opens `path` with `flags` (O_CLOEXEC added), retrying on EINTR. Throws Error; a missing
-// folder on the way is InvalidFilename, a missing file FileNotFound.
+// Opens `path` with `flags` (O_CLOEXEC added), retrying on EINTR: its folder is opened, then the
+// last name in it. Throws Error; a missing folder on the way is InvalidFilename, a missing file
+// FileNotFound.
 int openChecked(const std::string& path, int flags, unsigned mode = 0);
-
-// Opens the file `path` names itself, as every file a run works on is opened: never through a
-// symbolic link, never blocking on a FIFO, never taking a terminal. `access` is O_RDONLY or
-// O_RDWR. Returns the descriptor, or -1 with errno set.
-int openNoFollow(const std::string& path, int access) noexcept;
+// Opens `name` in the held `folder` the same way. Throws Error.
+int openIn(const Folder& folder, const std::string& name, int flags, unsigned mode = 0);
 
 // Opens the folder `dir` for reading (e.g. to make its file system durable). Throws Error.
 File openFolder(const std::string& dir);
 
 // The status of the open `file`. Throws Error.
 struct stat statusOf(const File& file);
-// The status of what `path` names itself, not of a link's target. Returns 0 or the errno.
-int linkStatus(const std::string& path, struct stat& st) noexcept;
-
-// Throws Error for `err` about `path`: ENOENT with a missing folder is InvalidFilename.
-[[noreturn]] void throwPathErrno(int err, const std::string& path);
 
 // Lifts the process's soft limit of open files to its hard limit: a run holds a few files open
 // for every file of a batch. The programs call it once at start; failures are ignored.

@@ -70,6 +70,14 @@ std::shared_ptr<const Folder> Folder::open(const std::string& path, const FilePl
     return folder;
 }
 
+FolderName Folder::openParentOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {open(std::string()), path};
+    return {open(slash == 0 ? std::string("/") : path.substr(0, slash + 1)), path.substr(slash + 1)};
+}
+
 std::shared_ptr<const Folder> Folder::openChild(const std::string& name) const noexcept
 {
     const int fd = openDirectory(fd_, name.c_str(), O_NOFOLLOW);

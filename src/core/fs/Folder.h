@@ -13,6 +13,8 @@
 
 namespace morvel {
 
+struct FolderName;
+
 class Folder {
 public:
     ~Folder();
@@ -25,6 +27,10 @@ public:
     // The same, refused with the true message when it is not the folder `expected` (recorded
     // when the run was planned or the folder was walked): it was swapped or renamed since.
     static std::shared_ptr<const Folder> open(const std::string& path, const FilePlace& expected);
+    // Opens the folder of the path `path` and gives it with the path's last name: a file named by
+    // a path is resolved once, and every step after names it by the held folder and that name.
+    // Throws Error (a missing folder is InvalidFilename).
+    static FolderName openParentOf(const std::string& path);
     // Opens the subfolder `name`, never through a symbolic link. Returns nullptr with errno set
     // (ELOOP or ENOTDIR for a link) when it cannot.
     std::shared_ptr<const Folder> openChild(const std::string& name) const noexcept;
@@ -57,6 +63,12 @@ private:
     int fd_;
     std::string path_;
     FilePlace place_;
+};
+
+// A file named by its held folder and one name.
+struct FolderName {
+    std::shared_ptr<const Folder> folder;
+    std::string name;
 };
 
 // Orders held folders by their paths, so what is done folder by folder comes in one order.

@@ -517,10 +517,11 @@ Fate fateOf(std::string_view temp, std::string_view stem, const std::set<std::st
 
 } // namespace
 
-std::vector<std::string> removeAbandonedTemporaries(const Folder& folder) noexcept
+TemporaryCleanup removeAbandonedTemporaries(const Folder& folder) noexcept
 {
-    std::vector<std::string> kept;
-    bool changed = false;
+    TemporaryCleanup cleanup;
+    std::vector<std::string>& kept = cleanup.kept;
+    bool& changed = cleanup.changed;
     try {
         const std::vector<std::string> all = namesIn(folder);
         std::set<std::string, std::less<>> names;
@@ -566,7 +567,7 @@ std::vector<std::string> removeAbandonedTemporaries(const Folder& folder) noexce
     } catch (...) {
         // a folder that cannot be read holds nothing to clean
     }
-    return kept;
+    return cleanup;
 }
 
 } // namespace morvel

@@ -28,8 +28,12 @@ bool isTemporaryName(std::string_view name);
 // killed), but only those whose data provably exists elsewhere: the name it was made for holds
 // the file, or the file it is being made from is still there. A whole version of a file (one
 // rewritten in place, or an old one stepped aside) whose name is free is given that name back.
-// Returns the paths of those it had to keep, as they may be the only copy of their data.
-std::vector<std::string> removeAbandonedTemporaries(const Folder& folder) noexcept;
+// Says which it had to keep (their paths), as they may be the only copy of their data.
+struct TemporaryCleanup {
+    std::vector<std::string> kept;
+    bool changed = false; // a temporary was removed or given its name back
+};
+TemporaryCleanup removeAbandonedTemporaries(const Folder& folder) noexcept;
 
 // Refuses ("File access denied") to replace the existing file `name` in `folder` of mode `mode`
 // unless the user may write it, as the effective ids say; a file without write bits is read-only

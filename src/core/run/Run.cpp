@@ -241,6 +241,32 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
     commitBatch(batch, result, options, tuning, completion, observer);
 }
 
+// Temporaries that killed runs left in the folders the plan looked at go first, where their data is
+// found elsewhere; also when the plan is refused, since nothing else may ever come to such a folder
+// (a decryption that replaced files and was killed leaves no ".zak" there to bring a run back).
+// A folder that changed since the plan is refused at its first item.
+void removeLeftTemporaries(const RunPlan& plan)
+{
+    if (!plan.folders)
+        return;
+    std::vector<bool> seen(plan.items.folderCount());
+    const auto clean = [&](std::uint32_t folder) {
+        if (seen[folder] || plan.folders->place(folder) == FilePlace{})
+            return;
+        seen[folder] = true;
+        try {
+            removeAbandonedTemporaries(*plan.folders->get(folder));
+        } catch (const Error&) {
+            // refused when its item comes
+        }
+    };
+    for (std::size_t i = 0; i < plan.items.size(); ++i) {
+        clean(plan.items.sourceFolder(i));
+        if (!plan.inPlace)
+            clean(plan.items.destFolder(i));
+    }
+}
+
 } // namespace
 
 RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& options, RunObserver* observer,
@@ -248,23 +274,10 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
 {
     RunResult result;
     result.inPlace = plan.inPlace;
+    removeLeftTemporaries(plan);
     if (plan.refused()) {
         result.failure = plan.refusal;
         return result;
-    }
-    // Temporaries that killed runs left in the counterparts' folders go first, where their data
-    // is found elsewhere. A folder that changed since the plan is refused at its first item.
-    std::vector<bool> seen(plan.items.folderCount());
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        const std::uint32_t folder = plan.inPlace ? plan.items.sourceFolder(i) : plan.items.destFolder(i);
-        if (seen[folder])
-            continue;
-        seen[folder] = true;
-        try {
-            removeAbandonedTemporaries(*plan.folders->get(folder));
-        } catch (const Error&) {
-            // refused when its item comes
-        }
     }
     if (observer)
         observer->totalBytes(plan.totalBytes());

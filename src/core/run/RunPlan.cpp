@@ -224,7 +224,7 @@ private:
             throwErrno(err);
         }
         if (S_ISLNK(st.st_mode)) {
-            const std::string target = linkTarget(path);
+            const std::string target = linkTarget(folder, name);
             throw Error(Message{MessageId::SymbolicLink, {path, target}});
         }
         if (!S_ISREG(st.st_mode)) {
