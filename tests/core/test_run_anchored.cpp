@@ -1,6 +1,7 @@
 // A run works in the folders it planned, whatever other programs do to the paths meanwhile: a
 // folder swapped for a link or renamed never leads it elsewhere; what a killed run left is
 // removed only where its data is found elsewhere.
+#include "core/fs/DirectoryListing.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/Folder.h"
 #include "core/fs/TempFile.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -210,6 +212,43 @@ TEST_P(Leftovers, ATemporaryIsRemovedOnlyWhereItsDataIsFoundElsewhere)
             EXPECT_EQ(readFile(dir / name), contents) << name;
     }
     EXPECT_EQ(kept.size(), c.keptAndTold ? 1u : 0u);
+}
+
+// Whatever comes to a folder cleans up what killed runs left there: the window listing it, and a
+// run that plans a file in it even when the plan is refused. A decryption with --force killed
+// after its sources went leaves the replaced destinations under temporaries' names, and nothing
+// else would ever come back for them.
+TEST(LeftoversCleanedUp, WhoeverComesToTheFolderRemovesWhatIsProvablyRedundant)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string& dir)> comes;
+    } visitors[] = {
+        {"the window's listing",
+         [](const std::string& dir) {
+             const std::vector<std::string> listed = listFileNamesCleaned(dir).toStrings();
+             EXPECT_EQ(std::count(listed.begin(), listed.end(), ".r.txt.morvel-tmp.Rab123"), 0) << "not listed";
+         }},
+        {"a refused run",
+         [](const std::string& dir) {
+             ASSERT_EQ(::symlink("r.txt", (dir + "/link").c_str()), 0);
+             RunList items(CounterpartRule::AppendSuffix);
+             items.add(dir + "/link");
+             const RunResult r = runTransforms(planRun(std::move(items), PlanOptions{}), Key("pw"), RunOptions{});
+             ASSERT_TRUE(r.failure);
+             ASSERT_EQ(::unlink((dir + "/link").c_str()), 0);
+         }},
+    };
+    for (const auto& visitor : visitors) {
+        SCOPED_TRACE(visitor.name);
+        TempDir dir;
+        writeFile(dir / "r.txt", "decrypted");
+        writeFile(dir / ".r.txt.morvel-tmp.Rab123", "the file --force replaced");
+        writeFile(dir / ".a.txt.morvel-tmp.ab1234", "maybe all there is of a.txt");
+        visitor.comes(dir.path());
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{".a.txt.morvel-tmp.ab1234", "r.txt"}));
+        EXPECT_EQ(readFile(dir / "r.txt"), "decrypted");
+    }
 }
 
 // Without an exchange (exFAT, FAT), a rewrite in place never renames over the old file: it steps
