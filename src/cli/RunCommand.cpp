@@ -25,18 +25,29 @@ QString summaryText(const RunResult& result, const RunList& items)
     if (!s.changed)
         return Text::tr("Nothing changed.");
     // A few names, then a count: a failing disk can leave thousands.
-    QString left;
-    for (std::size_t k = 0; k < std::min(s.left.size(), RunSummary::kNamesShown); ++k)
-        left += (left.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(s.left[k]);
-    if (s.left.size() > RunSummary::kNamesShown)
-        left = Text::tr("%1 and %2 more").arg(left).arg(s.left.size() - RunSummary::kNamesShown);
+    const auto fewNames = [](const std::vector<std::string>& names) {
+        QString few;
+        for (std::size_t k = 0; k < std::min(names.size(), RunSummary::kNamesShown); ++k)
+            few += (few.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(names[k]);
+        if (names.size() > RunSummary::kNamesShown)
+            few = Text::tr("%1 and %2 more").arg(few).arg(names.size() - RunSummary::kNamesShown);
+        return few;
+    };
+    const QString left = fewNames(s.left);
+    const QString temporaries = s.temporariesLeft.empty()
+                                    ? QString()
+                                    : Text::tr(" Temporary files that could not be removed (%1): %2.")
+                                          .arg(s.temporariesLeft.size())
+                                          .arg(fewNames(s.temporariesLeft));
     const QString text = Text::tr("Files done: %1 of %2; ").arg(s.done).arg(s.total);
     if (s.newContentsLeft()) {
-        return text + (s.othersUnchanged() ? Text::tr("the new password is already on %1, whose old contents could not "
-                                                      "be restored; the other files are unchanged.")
-                                           : Text::tr("the new password is already on %1, whose old contents could not "
-                                                      "be restored."))
-                          .arg(left);
+        return text +
+               (s.othersUnchanged() ? Text::tr("the new password is already on %1, whose old contents could not "
+                                               "be restored; the other files are unchanged.")
+                                    : Text::tr("the new password is already on %1, whose old contents could not "
+                                               "be restored."))
+                   .arg(left) +
+               temporaries;
     }
     QString stop;
     if (s.bothKept)
@@ -47,7 +58,7 @@ QString summaryText(const RunResult& result, const RunList& items)
     QString rest;
     if (!left.isEmpty())
         rest = Text::tr(" The counterparts %1 could not be taken away again; their sources are unchanged.").arg(left);
-    return text + stop.arg(quotedName(s.stoppedAt)) + rest;
+    return text + stop.arg(quotedName(s.stoppedAt)) + rest + temporaries;
 }
 
 } // namespace

@@ -156,14 +156,22 @@ std::string runSummary(const RunResult& result, const RunList& items)
         return "Nic nie zmieniono.";
     std::string text = "Gotowe pliki: " + std::to_string(s.done) + " z " + std::to_string(s.total) + "; ";
     // A few names, then a count: a failing disk can leave thousands.
-    std::string left;
-    for (std::size_t k = 0; k < std::min(s.left.size(), RunSummary::kNamesShown); ++k)
-        left += (k == 0 ? "" : ", ") + quoted(s.left[k]);
-    if (s.left.size() > RunSummary::kNamesShown)
-        left += " i " + std::to_string(s.left.size() - RunSummary::kNamesShown) + " innych";
+    const auto fewNames = [](const std::vector<std::string>& names) {
+        std::string few;
+        for (std::size_t k = 0; k < std::min(names.size(), RunSummary::kNamesShown); ++k)
+            few += (k == 0 ? "" : ", ") + quoted(names[k]);
+        if (names.size() > RunSummary::kNamesShown)
+            few += " i " + std::to_string(names.size() - RunSummary::kNamesShown) + " innych";
+        return few;
+    };
+    const std::string left = fewNames(s.left);
+    const std::string temporaries = s.temporariesLeft.empty() ? std::string()
+                                                              : " Nie dało się usunąć plików tymczasowych (" +
+                                                                    std::to_string(s.temporariesLeft.size()) +
+                                                                    "): " + fewNames(s.temporariesLeft) + ".";
     if (s.newContentsLeft()) {
         return text + "nowe hasło mają jednak już " + left + ": nie dało się przywrócić ich poprzedniej treści" +
-               (s.othersUnchanged() ? "; pozostałe pliki są bez zmian." : ".");
+               (s.othersUnchanged() ? "; pozostałe pliki są bez zmian." : ".") + temporaries;
     }
     if (s.bothKept)
         text += "przy " + quoted(s.stoppedAt) + " zostały oba pliki" + (s.more ? "; następne bez zmian." : ".");
@@ -171,7 +179,7 @@ std::string runSummary(const RunResult& result, const RunList& items)
         text += quoted(s.stoppedAt) + (s.more ? " i następne bez zmian." : " bez zmian.");
     if (!left.empty())
         text += " Nie dało się jednak wycofać plików docelowych: " + left + "; ich pliki źródłowe są bez zmian.";
-    return text;
+    return text + temporaries;
 }
 
 } // namespace morvel

@@ -364,6 +364,32 @@ TEST(RewriteInPlace, WhatAnotherProgramDidMeanwhileStands)
 
 // A disk that fails in a long run can leave a thousand counterparts that cannot go again: the
 // summary names a few and counts the rest, never a wall of names.
+// A disk that turns read-only under a run keeps the temporaries it could not remove: the message
+// says how many and where, a few names and then a count.
+TEST(RunSummaries, TemporariesThatCouldNotBeRemovedAreNamedAFewThenCounted)
+{
+    TempDir dir;
+    const auto items = [&] {
+        RunList list(CounterpartRule::AppendSuffix);
+        for (int k = 0; k < 5; ++k)
+            list.add(dir / ("f" + std::to_string(k)));
+        return list;
+    };
+    for (int k = 0; k < 5; ++k)
+        writeFile(dir / ("f" + std::to_string(k)), "plain");
+    faults::failFlushOf(dir.path(), EIO);
+    faults::failRemovalOfTemporaries(EROFS);
+    const RunResult r = runTransforms(planRun(items(), PlanOptions{}), Key("pw"), RunOptions{});
+    faults::clear();
+    ASSERT_TRUE(r.failure);
+    ASSERT_EQ(r.failure->temporariesLeft.size(), 5u);
+    const std::string text = runSummary(r, items());
+    EXPECT_NE(text.find("Nie dało się usunąć plików tymczasowych (5): „" + dir.path()), std::string::npos) << text;
+    EXPECT_NE(text.find(" i 2 innych."), std::string::npos) << text;
+    for (const std::string& temp : r.failure->temporariesLeft)
+        EXPECT_TRUE(isTemporaryName(temp.substr(temp.rfind('/') + 1))) << temp;
+}
+
 TEST(RunSummaries, ManyCounterpartsLeftAreNamedAFewThenCounted)
 {
     RunList items(CounterpartRule::AppendSuffix);

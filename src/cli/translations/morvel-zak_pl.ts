@@ -419,6 +419,10 @@
         <translation>%1 i %2 innych</translation>
     </message>
     <message>
+        <source> Temporary files that could not be removed (%1): %2.</source>
+        <translation> Nie dało się usunąć plików tymczasowych (%1): %2.</translation>
+    </message>
+    <message>
         <source>The folder %1 changed during the run (swapped or renamed); nothing after it was touched</source>
         <translation>Folder %1 zmienił się w czasie przebiegu (podmieniony lub przemianowany); niczego po nim nie ruszano</translation>
     </message>

@@ -24,6 +24,7 @@ std::function<void()> gHook;
 Step gHookStep = Step::OpenSource;
 std::atomic<bool> gHookSet{false};
 std::atomic<std::size_t> gFileSyncs{0};
+std::atomic<int> gTemporaryRemovalErr{0};
 std::atomic<std::size_t> gFileSystemSyncs{0};
 
 } // namespace
@@ -39,6 +40,11 @@ void failRemoveOf(const std::string& suffix, int err)
     const std::lock_guard lock(gMutex);
     gRemoveFault = suffix;
     gRemoveErr = err;
+}
+
+void failRemovalOfTemporaries(int err)
+{
+    gTemporaryRemovalErr = err;
 }
 
 void failFlushOf(const std::string& part, int err, int skip)
@@ -64,6 +70,7 @@ FlushCounts flushCounts()
 void clear()
 {
     gWriteBudget = -1;
+    gTemporaryRemovalErr = 0;
     gFileSyncs = 0;
     gFileSystemSyncs = 0;
     const std::lock_guard lock(gMutex);
@@ -135,6 +142,11 @@ int removeFault(const std::string& path)
         return 0;
     gRemoveFault.clear();
     return gRemoveErr;
+}
+
+int temporaryRemovalFault() noexcept
+{
+    return gTemporaryRemovalErr;
 }
 
 int flushFault(const std::string& path)

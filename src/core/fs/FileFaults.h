@@ -16,6 +16,9 @@ namespace morvel::faults {
 void failWritesAfter(std::int64_t bytes, int err);
 // The next removeFile of a path ending in `suffix` fails with errno `err`.
 void failRemoveOf(const std::string& suffix, int err);
+// Every removal of a temporary that a run lets go fails with errno `err` and leaves it there, as
+// on a disk that turned read-only; until clear().
+void failRemovalOfTemporaries(int err);
 // A flush to the disk (a write-behind wait, fdatasync, syncfs or a folder's fsync) of a file or
 // folder whose path contains `part` fails with errno `err`, after `skip` such flushes have
 // succeeded: a disk that fails or fills up while the page cache writes back reports it so.
@@ -55,6 +58,8 @@ void wrote(std::size_t bytes) noexcept;
 int removeFault(const std::string& path);
 // The errno that flushing `path` is to fail with, or 0. Safe from any thread.
 int flushFault(const std::string& path);
+// The errno that removing a temporary is to fail with, or 0. Safe from any thread.
+int temporaryRemovalFault() noexcept;
 // Counts an fdatasync or a syncfs. Safe from any thread.
 void countedFileSync() noexcept;
 void countedFileSystemSync() noexcept;
@@ -77,6 +82,10 @@ inline int removeFault(const std::string&)
     return 0;
 }
 inline int flushFault(const std::string&)
+{
+    return 0;
+}
+inline int temporaryRemovalFault() noexcept
 {
     return 0;
 }

@@ -146,6 +146,7 @@ TempFile::TempFile(TempFile&& other) noexcept
     , identity_(other.identity_)
     , times_(other.times_)
     , whole_(other.whole_)
+    , log_(other.log_)
     , state_(std::exchange(other.state_, State::None))
 {
 }
@@ -163,6 +164,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept
         identity_ = other.identity_;
         times_ = other.times_;
         whole_ = other.whole_;
+        log_ = other.log_;
         state_ = std::exchange(other.state_, State::None);
     }
     return *this;
@@ -175,8 +177,18 @@ TempFile::~TempFile()
 
 void TempFile::discard() noexcept
 {
-    if (folder_ && (state_ == State::Written || (state_ == State::Replaced && replaced_.isOpen())))
-        ::unlinkat(folder_->handle(), tempName_.c_str(), 0);
+    if (folder_ && (state_ == State::Written || (state_ == State::Replaced && replaced_.isOpen()))) {
+        int err = faults::temporaryRemovalFault();
+        if (err == 0 && ::unlinkat(folder_->handle(), tempName_.c_str(), 0) != 0)
+            err = errno;
+        if (err != 0 && err != ENOENT && log_) {
+            try {
+                log_->add(folder_->pathOf(tempName_));
+            } catch (...) {
+                // told no more than the run's error says
+            }
+        }
+    }
     file_.closeQuietly();
     replaced_.closeQuietly();
     state_ = State::None;
@@ -223,7 +235,7 @@ void TempFile::closeNamed() noexcept
 }
 
 TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string destName, const struct stat& like,
-                          int likeFd, bool whole)
+                          int likeFd, bool whole, TemporaryLog* log)
 {
     faults::reachedStep(faults::Step::CreateTemporary);
     const std::string head = "." + std::string(stemOf(destName)) + std::string(kTempMarker);
@@ -246,6 +258,7 @@ TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string dest
             temp.identity_ = FileIdentity::of(st);
             temp.state_ = State::Written;
             temp.whole_ = whole;
+            temp.log_ = log;
             const mode_t mode = copyAccess(fd, st, like);
             if (likeFd >= 0)
                 copyAclAndAttributes(likeFd, fd, mode, like);
@@ -254,6 +267,22 @@ TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string dest
     }
     const std::string where = folder->path().empty() ? "." : folder->path();
     throw Error(ErrorCode::AccessDenied, Message{MessageId::NoTemporary, {where}});
+}
+
+void TemporaryLog::add(std::string path) noexcept
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        paths_.push_back(std::move(path));
+    } catch (...) {
+        // out of memory: the run's error is all that is said
+    }
+}
+
+std::vector<std::string> TemporaryLog::take()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(paths_, {});
 }
 
 void TempFile::throwIfVanished() const

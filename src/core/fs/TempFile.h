@@ -8,6 +8,7 @@
 #include "core/fs/Folder.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,18 @@ struct TemporaryCleanup {
     bool changed = false; // a temporary was removed or given its name back
 };
 TemporaryCleanup removeAbandonedTemporaries(const Folder& folder) noexcept;
+
+// The temporaries a run could not take away again (a disk turned read-only under it), gathered
+// from every thread of the run, so its message can say what is left and where.
+class TemporaryLog {
+public:
+    void add(std::string path) noexcept;
+    std::vector<std::string> take();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
 
 // Refuses ("File access denied") to replace the existing file `name` in `folder` of mode `mode`
 // unless the user may write it, as the effective ids say; a file without write bits is read-only
@@ -64,8 +77,9 @@ public:
     // grant) and its user.* attributes.
     // `whole`: it is the file rewritten in place, complete before it takes the name (the
     // clean-up after a crash may then give it the name).
+    // A temporary that cannot be removed when let go is told to `log`, which must outlive it.
     static TempFile create(std::shared_ptr<const Folder> folder, std::string destName, const struct stat& like,
-                           int likeFd = -1, bool whole = false);
+                           int likeFd = -1, bool whole = false, TemporaryLog* log = nullptr);
 
     // Paths for messages; every step names the files by the folder and a name.
     const std::string& path() const noexcept { return file_.name(); }
@@ -113,6 +127,7 @@ private:
     FileIdentity identity_{};
     std::optional<std::pair<timespec, timespec>> times_; // access, modification
     bool whole_ = false;                                 // the file itself, rewritten in place
+    TemporaryLog* log_ = nullptr;
     State state_ = State::None;
 };
 

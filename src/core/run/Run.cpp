@@ -191,11 +191,12 @@ void commitBatch(Batch& batch, RunResult& result, const RunOptions& options, con
 
 // The run itself; the caller waits for the last batch to complete.
 void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, const RunTuning& tuning,
-              RunObserver* observer, RunResult& result, Completion& completion)
+              RunObserver* observer, RunResult& result, Completion& completion, TemporaryLog& leftTemporaries)
 {
     Batch batch(tuning.batchFiles, tuning.batchBytes);
     TransformOptions transform;
     transform.openSourceForWriting = options.openSourceForWriting;
+    transform.leftTemporaries = &leftTemporaries;
 
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (completion.failed())
@@ -282,11 +283,16 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     if (observer)
         observer->totalBytes(plan.totalBytes());
 
-    Completion completion(tuning.closingThreads);
-    runItems(plan, key, options, tuning, observer, result, completion);
-    completion.finish(result); // done only when the last batch is complete
+    TemporaryLog leftTemporaries; // outlives every temporary of the run
+    {
+        Completion completion(tuning.closingThreads);
+        runItems(plan, key, options, tuning, observer, result, completion, leftTemporaries);
+        completion.finish(result); // done only when the last batch is complete
+    }
     if (plan.stop && !result.failure)
         result.failure = plan.stop; // the files before it are done; this one is where the run stops
+    if (result.failure)
+        result.failure->temporariesLeft = leftTemporaries.take();
     return result;
 }
 
@@ -296,7 +302,7 @@ std::optional<RunSummary> summarizeRun(const RunResult& result, const RunList& i
         return std::nullopt;
     const RunFailure& failure = *result.failure;
     RunSummary summary;
-    summary.changed = result.done > 0 || failure.bothKept || !failure.left.empty();
+    summary.changed = result.done > 0 || failure.bothKept || !failure.left.empty() || !failure.temporariesLeft.empty();
     summary.done = result.done;
     summary.total = items.size();
     const std::size_t stop = std::min(failure.index, items.size() - 1);
@@ -304,6 +310,7 @@ std::optional<RunSummary> summarizeRun(const RunResult& result, const RunList& i
     summary.bothKept = failure.bothKept;
     summary.more = stop + 1 < items.size();
     summary.left = failure.left;
+    summary.temporariesLeft = failure.temporariesLeft;
     summary.inPlace = result.inPlace;
     return summary;
 }

@@ -63,6 +63,9 @@ struct RunSummary {
     // the first kNamesShown of them and counts the rest.
     std::vector<std::string> left;
     static constexpr std::size_t kNamesShown = 3;
+    // Temporaries (hidden files beside the counterparts) that could not be removed: named and
+    // counted the same way.
+    std::vector<std::string> temporariesLeft;
     bool inPlace = false; // the counterparts are the files themselves
 
     // In place, a counterpart that could not be taken back is the file with its new contents:

@@ -16,6 +16,8 @@ struct RunFailure : ErrorReport {
     // Counterparts of later items that had been put in place and could not be taken away
     // again; their sources stayed.
     std::vector<std::string> left;
+    // Temporaries of the run that could not be removed (their paths).
+    std::vector<std::string> temporariesLeft;
 };
 
 // The error being handled, as the failure of item `index`; call it only inside a catch block.

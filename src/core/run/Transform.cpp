@@ -120,7 +120,8 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     pending.sourceName_ = file.sourceName;
     pending.replaces_ = file.replaces;
     const bool inPlace = file.replaces && file.replaces->sameFile(file.sourceId);
-    pending.temp_ = TempFile::create(file.destFolder, file.destName, sourceStat, pending.source_.handle(), inPlace);
+    pending.temp_ = TempFile::create(file.destFolder, file.destName, sourceStat, pending.source_.handle(), inPlace,
+                                     options.leftTemporaries);
     File& temp = pending.temp_.file();
 
     // One block buffer per thread for all its files: constant memory, no allocation per file.

@@ -30,9 +30,10 @@ public:
 };
 
 struct TransformOptions {
-    bool openSourceForWriting = true; // the source must also be writable, as the window demands
-    bool replaceExisting = true;      // transformFile: an existing destination is replaced; else AlreadyExists
-    bool syncNow = true;              // make the temporary durable before returning
+    bool openSourceForWriting = true;        // the source must also be writable, as the window demands
+    bool replaceExisting = true;             // transformFile: an existing destination is replaced; else AlreadyExists
+    bool syncNow = true;                     // make the temporary durable before returning
+    TemporaryLog* leftTemporaries = nullptr; // told of a temporary that cannot be removed when let go
 };
 
 // A transformed file in its temporary, waiting to take the destination's name. It holds the
