@@ -398,6 +398,12 @@ TEST_P(FatFileSystems, ARoundTripWorksTimesKeepTheirGrainAndNamesDifferingInCase
     ASSERT_FALSE(r.failure) << errorText(r.failure);
     ASSERT_EQ(listFuseDir(fat.path()).size(), 1u);
     EXPECT_TRUE(readFile(fat.path() + "/a.txt.zak") == xored(plain, "pw"));
+
+    // Two spellings of one name are one file here, refused as one before anything changes.
+    const RunPlan twice = planRun(encryptAll(fat.path(), {"a.txt.zak", "A.TXT.ZAK"}), PlanOptions{});
+    ASSERT_TRUE(twice.refused());
+    EXPECT_NE(errorText(twice.refusal).find("to ten sam plik"), std::string::npos) << errorText(twice.refusal);
+    EXPECT_TRUE(readFile(fat.path() + "/a.txt.zak") == xored(plain, "pw"));
 }
 
 TEST_F(FileSystems, ASparseFileComesBackSparse)

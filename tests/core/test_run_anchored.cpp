@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
@@ -321,9 +323,45 @@ TEST(TemporaryNames, ALongNameIsCutBetweenCharacters)
     const std::string pattern = temporaryPattern("/d/" + polish);
     const std::string name = pattern.substr(3);
     EXPECT_LE(name.size(), 255u);
+    EXPECT_LE(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).size(), 255) << "UTF-16 units";
     const std::string stem = name.substr(1, name.find(".morvel-tmp.") - 1);
     EXPECT_EQ(stem.size() % 2, 0u) << "a two-byte character is never split";
     EXPECT_EQ(polish.compare(0, stem.size(), stem), 0);
+}
+
+// On FAT and exFAT names that differ only in case are one file: two of them are refused as one,
+// before anything changes, also where the file system gives the two spellings two identities
+// (a FUSE server). Elsewhere they are two files.
+TEST(CaseFoldingFolders, NamesDifferingOnlyInCaseAreOneFileThere)
+{
+    const struct {
+        const char* name;
+        long type; // 0: the folder's own
+        std::vector<std::string> files;
+        bool refused;
+    } cases[] = {
+        {"exFAT", 0x2011BAB0, {"a.txt", "A.TXT"}, true},
+        {"FAT, Polish letters", 0x4d44, {"żółw.txt", "ŻÓŁW.TXT"}, true},
+        {"exFAT, two names", 0x2011BAB0, {"a.txt", "b.txt"}, false},
+        {"exact names", 0, {"a.txt", "A.TXT"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunList items(CounterpartRule::AppendSuffix);
+        for (const std::string& file : c.files) {
+            writeFile(dir / file, "plain");
+            items.add(dir / file);
+        }
+        if (c.type != 0)
+            faults::fileSystemTypeOf(dir.path(), c.type);
+        const RunPlan plan = planRun(std::move(items), PlanOptions{});
+        faults::clear();
+        EXPECT_EQ(plan.refused(), c.refused);
+        if (c.refused) {
+            EXPECT_NE(errorText(plan.refusal).find("to ten sam plik"), std::string::npos) << errorText(plan.refusal);
+        }
+    }
 }
 
 // What another program does to a file while it is rewritten in place is what the disk keeps:

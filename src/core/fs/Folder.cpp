@@ -6,7 +6,11 @@
 #include "core/text/Names.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace morvel {
@@ -143,6 +147,80 @@ void Folder::sync() const
     ::close(fd);
     if (rc != 0 && err != EINVAL)
         throwErrno(err);
+}
+
+namespace {
+
+// `name` with the case of its letters A to Z turned; empty when it has none.
+std::string caseTurned(const std::string& name)
+{
+    std::string turned = name;
+    bool letters = false;
+    for (char& c : turned) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            c = static_cast<char>(c ^ 0x20);
+            letters = true;
+        }
+    }
+    return letters ? turned : std::string();
+}
+
+// Whether the held folder `fd` lists `name` itself.
+bool lists(int fd, const std::string& name)
+{
+    const int dirFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return true; // no telling: taken as listed
+    DIR* d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
+        return true;
+    }
+    bool found = false;
+    while (const dirent* e = ::readdir(d)) {
+        if (name == e->d_name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+} // namespace
+
+bool Folder::foldsCase(const std::string& present) const noexcept
+{
+    long type = 0;
+    try {
+        if (!faults::fileSystemTypeFault(path_, type)) {
+            struct statfs fs;
+            if (::fstatfs(fd_, &fs) != 0)
+                return false;
+            type = static_cast<long>(fs.f_type);
+        }
+    } catch (...) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(type)) {
+    case 0x4d44:     // FAT (vfat, msdos)
+    case 0x2011BAB0: // exFAT
+        return true;
+    case 0x65735546: // FUSE: the server alone knows; asked with a name it has
+        try {
+            const std::string turned = caseTurned(present);
+            struct stat st;
+            return !turned.empty() && status(turned, st) == 0 && !lists(fd_, turned);
+        } catch (...) {
+            return false;
+        }
+    default:
+        break;
+    }
+    // ext4 and f2fs fold case in folders that carry the attribute; a folder held only to pass
+    // through cannot be asked, and is taken as exact.
+    int flags = 0;
+    return ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
 }
 
 void throwFolderChanged(const std::string& path)

@@ -51,6 +51,10 @@ public:
     int remove(const std::string& name) const noexcept;
     // Makes its entries (new names, renames, deletions) durable. Throws Error.
     void sync() const;
+    // True where names that differ only in case name one file: FAT and exFAT, a folder with the
+    // casefold attribute (ext4, f2fs), and a FUSE server (exfat-fuse, fusefat) that finds the
+    // file `present` under another spelling its listing does not have. Elsewhere names are exact.
+    bool foldsCase(const std::string& present) const noexcept;
 
 private:
     Folder(int fd, std::string path, FilePlace place) noexcept

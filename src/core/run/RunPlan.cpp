@@ -8,6 +8,8 @@
 #include "core/text/Error.h"
 #include "core/text/Names.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -73,6 +75,22 @@ bool operator<(const PlaceKey& a, const PlaceKey& b) noexcept
     return a.folder != b.folder ? a.folder < b.folder : compareNames(a.name, b.name) < 0;
 }
 
+// A name as a folder that folds case compares it (names that are not UTF-8 fold only A to Z).
+QString foldedName(const NameParts& name)
+{
+    const std::string bytes = name.joined();
+    const QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const QString text = QString::fromUtf8(raw);
+    if (text.toUtf8() == raw)
+        return text.toCaseFolded();
+    QString ascii = QString::fromLatin1(raw);
+    for (QChar& c : ascii) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    return ascii;
+}
+
 class Planner {
 public:
     Planner(const RunList& items, const PlanOptions& options, RunFolders& held)
@@ -100,6 +118,7 @@ public:
         }
         const std::string sourceName(items_.sourceName(i));
         const struct stat sourceSt = sourceStat(*sourceFolder, sourceName, source);
+        noteCase(items_.sourceFolder(i), *sourceFolder, sourceName);
         if (options_.inPlace) {
             // The file replaces itself: never a read-only one, as no read-only file is replaced.
             if ((sourceSt.st_mode & 0222) == 0)
@@ -109,10 +128,14 @@ public:
             const std::shared_ptr<const Folder> destFolder = folderOf(items_.destFolder(i));
             const std::string destName = items_.destName(i).joined();
             refuseLongName(*destFolder, destName, dest);
-            if (struct stat destSt; destFolder->status(destName, destSt) == 0)
+            if (struct stat destSt; destFolder->status(destName, destSt) == 0) {
+                noteCase(items_.destFolder(i), *destFolder, destName);
                 plan.replaced.emplace_back(i, replaceable(*destFolder, destName, dest, sourceSt, destSt));
-            else if (errno != ENOENT)
+            } else if (errno != ENOENT) {
                 throwErrno(errno);
+            } else {
+                noteCase(items_.destFolder(i), *destFolder, std::string());
+            }
         }
         // The counterpart is written beside its destination first: a path that has room for the
         // destination but not for the temporary would fail only after earlier files changed.
@@ -179,7 +202,12 @@ public:
             return [&](std::uint32_t e) { return (e & kLaterSide) ? later(e & ~kLaterSide) : earlier(e); };
         };
         const auto byPlace = std::less<FilePlace>();
-        const auto byName = std::less<PlaceKey>();
+        // Where a folder folds case (FAT, exFAT), names that differ only in case are one file.
+        const auto byName = [this](const PlaceKey& a, const PlaceKey& b) {
+            if (a.folder == b.folder && folds_[a.folder] > 0)
+                return foldedName(a.name) < foldedName(b.name);
+            return a < b;
+        };
 
         struct Check {
             std::optional<Clash> clash;
@@ -187,6 +215,9 @@ public:
         };
         std::vector<Check> checks;
         checks.push_back({firstClash(bothSides(), named(sourceInode, sourceInode), byPlace), MessageId::SameFile});
+        // There the file system may give two spellings two identities (FUSE does): their names tell.
+        if (std::find(folds_.begin(), folds_.end(), 1) != folds_.end())
+            checks.push_back({firstClash(bothSides(), named(sourceName, sourceName), byName), MessageId::SameFile});
         checks.push_back({firstClash(bothSides(), named(destName, destName), byName), MessageId::SameDest});
         checks.push_back(
             {firstClash(bothSides(), named(sourceName, destName), byName), MessageId::DestIsEarlierSource});
@@ -264,8 +295,19 @@ private:
         if (folders_[id] == kUnknown) {
             const auto [it, added] = places_.try_emplace(folder->place(), static_cast<std::uint32_t>(places_.size()));
             folders_[id] = it->second;
+            if (added)
+                folds_.push_back(-1);
         }
         return folder;
+    }
+
+    // Finds out once whether the list's folder `id` folds case, asking with the file `present`
+    // in it (none: by the file system's type alone).
+    void noteCase(std::uint32_t id, const Folder& folder, const std::string& present)
+    {
+        signed char& folds = folds_[folders_[id]];
+        if (folds < 0)
+            folds = folder.foldsCase(present) ? 1 : 0;
     }
 
     // A counterpart's name longer than the folder's file system allows could never be made.
@@ -288,6 +330,7 @@ private:
     RunFolders& held_;
     std::vector<std::uint32_t> folders_; // by folder of the list: its number, once looked at
     std::map<FilePlace, std::uint32_t> places_;
+    std::vector<signed char> folds_;     // by folder number: names differing only in case are one file there
     std::vector<std::uint32_t> leftOut_; // items that stop the run, in order
     mutable bool unopenable_ = false;
 };
