@@ -232,8 +232,14 @@ TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string dest
         const int fd = folder->openFile(name, O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0)
-            throwErrno(errno);
+        if (fd < 0) {
+            // The source is fine: the folder refused the temporary, so the error names the folder.
+            const int err = errno;
+            const std::string where = folder->path().empty() ? "." : folder->path();
+            throw Error::fromErrno(err).withMessage(Message(MessageId::TemporaryRefused, {where},
+                                                            static_cast<std::uint64_t>(err), FileType::Special,
+                                                            errnoText(err)));
+        }
         TempFile temp;
         temp.file_.adopt(folder->pathOf(name), fd);
         struct stat st;
