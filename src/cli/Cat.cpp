@@ -160,8 +160,9 @@ int filterStream(const Key& key, bool checkPassword)
         const QString misfit = catOne(kStdinName, key, buffer, checkPassword);
         if (misfit.isEmpty())
             return exitcode::kOk;
-        printMessage(misfitMessage(Text::tr("the password does not seem to fit standard input; nothing was written:"),
-                                   {{kStdinName, misfit}}, MisfitHint::Decrypt));
+        // Judged as cat judges "-": the same words.
+        printMessage(misfitMessage(Text::tr("the password does not seem to fit these files; nothing was written:"),
+                                   {{kStdinName, misfit}}, MisfitHint::Cat));
         return exitcode::kPasswordMisfit;
     } catch (const Stopped&) {
         if (interruptSignal() != SIGPIPE)

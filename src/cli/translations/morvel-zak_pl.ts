@@ -465,10 +465,6 @@
         <translation>wyjście standardowe jest terminalem; „-” wypisuje tam strumień: skieruj go do pliku albo potoku (&gt; PLIK, | POLECENIE)</translation>
     </message>
     <message>
-        <source>the password does not seem to fit standard input; nothing was written:</source>
-        <translation>hasło nie wygląda na pasujące do wejścia standardowego; nic nie wypisano:</translation>
-    </message>
-    <message>
         <source>standard input: %1</source>
         <translation>wejście standardowe: %1</translation>
     </message>
@@ -519,219 +515,6 @@
     <message>
         <source>--quiet and --verbose ask for opposite things; give one</source>
         <translation>--quiet i --verbose żądają przeciwnych rzeczy; podaj jedną z nich</translation>
-    </message>
-    <message>
-        <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
-       morvel-zak decrypt [OPTIONS] FILE.zak...
-       morvel-zak cat [OPTIONS] FILE.zak...
-       morvel-zak rekey [OPTIONS] FILE.zak...
-       morvel-zak recover-password FILE.zak
-       morvel-zak encrypt|decrypt [OPTIONS] - &lt; INPUT &gt; OUTPUT
-
-Encrypts and decrypts files with a password, as the Morvel window does.
-  encrypt  writes FILE.zak for each FILE and deletes FILE
-  decrypt  writes FILE for each FILE.zak and deletes FILE.zak; every name must
-           end in &quot;.zak&quot; (in any case), otherwise nothing is changed
-  cat      writes the decrypted bytes of each FILE.zak to standard output and
-           changes nothing on disk; &quot;-&quot; reads an encrypted stream from standard
-           input
-  encrypt -, decrypt -
-           a filter: standard input to standard output, nothing on disk;
-           refused when standard output is a terminal. decrypt - is checked as
-           cat - is: when the password does not fit, nothing is written
-  rekey    gives each FILE.zak a new password in one pass, without a plain copy
-           on disk; the file is replaced only while it is still the file read
-  recover-password
-           prints the four characters of the password that count, found from
-           the file&apos;s beginning and the kind of file its name promises (in
-           hexadecimal when one of them is not a printable character); only
-           when the file&apos;s content pins all four beyond doubt. Otherwise it
-           says it is not sure and lists the best candidates on stderr, each
-           with what it makes of the file (exit code 6)
-Only the first four characters of a password count. Before decrypt and cat read
-a file, its decrypted beginning is compared with what its name promises (PDF,
-PNG, ZIP, text, ...), or with its content when the name promises nothing known:
-when the password makes it nothing recognisable and another password makes it
-a file of that kind, that file is left unchanged (exit code 4). A beginning
-that no password makes recognisable is decrypted unchecked.
-A .zak file keeps casual eyes out, not a determined reader: recover-password
-shows how little it takes to find the password of a file of a known kind.
-Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
-The whole run is planned before any file is touched: a missing file, a file that
-is not a regular file (symbolic link, folder, FIFO, device), for encrypt a file
-with other hard links, an existing destination without --force, or two files that
-would read or write the same file refuse the run before anything changes. A source
-file is deleted only once its counterpart is completely on disk, and only if it has
-not changed since it was read. Files are processed in order; an error stops the
-work at that file. A file that another run (the window or morvel-zak) is working on
-is refused without waiting.
-
-Which files:
-  -r, --recursive       a FOLDER given as a name stands for the regular files in
-                        it and its subfolders: for decrypt and cat those whose
-                        names end in &quot;.zak&quot;, for encrypt all the others. Symbolic
-                        links are never followed; a link, FIFO, socket or device
-                        found inside is passed over with a note. Without it a
-                        folder refuses the run
-  --files-from=LIST     also the names in the file LIST, one a line (&quot;-&quot;: standard
-                        input); empty lines are skipped
-  -0, --null            the names in LIST end with a NUL byte instead of a line end
-                        (as find -print0 writes them), so any name can be given
-
-Password (never on the command line):
-  no option             asked on the terminal without echo (twice for encrypt)
-  --password-file FILE  the first line of FILE
-  --password-stdin      the first line of standard input
-  --password-fd N       the first line read from the open file descriptor N
-                        (as in: --password-fd 3 3&lt; FILE)
-  --new-password-file FILE  rekey: the new password is the first line of FILE;
-                        without it, it is asked on the terminal (twice)
-The password is UTF-8 text; each of its characters must exist in the Windows-1250
-code page (as in the window). An empty password is refused.
-
-Options:
-  -f, --force     replaces a destination that existed before the run (without it
-                  such a file refuses the run); a file that appears during the run
-                  is never replaced
-  -k, --keep      keeps the source files
-  --no-check      decrypt, cat, rekey: no password check; every file is read
-                  even when the password does not seem to fit it (without it,
-                  decrypt and cat leave such files out and go on with the others)
-  -p, --progress  shows progress on stderr (the default when stderr is a terminal)
-  -q, --quiet     prints errors only
-  -v, --verbose   a line on stderr for each file done
-  -h, --help      this description
-  -V, --version   the program&apos;s version
-  --              end of options: only file names follow
-Messages are in Polish when the first of LC_ALL, LC_MESSAGES and LANG that is set
-starts with &quot;pl&quot;, in English otherwise; LANGUAGE (languages separated by colons)
-comes first unless that locale is C or POSIX. Quotation marks are plain ASCII when
-the locale&apos;s character set is not UTF-8. A name&apos;s control characters are shown as
-bash&apos;s $&apos;...&apos; writes them (\e, \n, \x01, ...), and a backslash as \\.
-
-Exit codes:
-  0    every file done
-  1    the run was refused (nothing changed), or a file failed: the files before
-       it are done, it and the ones after it unchanged
-  2    usage error (option, command, no files, a name without &quot;.zak&quot;); nothing
-       changed
-  3    password problem (no terminal, empty, the two differ, a character outside
-       Windows-1250); nothing changed
-  4    decrypt, cat: the password does not fit the content of the files named;
-       they are left unchanged (not written), the others are done; rekey: it
-       does not fit some files, nothing changed
-  5    recover-password could not find the password
-  6    recover-password is not sure: it lists candidates, none printed as the key
-  130  interrupted (Ctrl+C): the files before the current one are done, it and the
-       ones after it unchanged, no temporary file is left
-  141  the pipe that standard output or stderr writes to was closed: as for 130
-  143  terminated (SIGTERM): as for 130
-</source>
-        <translation>Użycie: morvel-zak encrypt [OPCJE] PLIK...
-       morvel-zak decrypt [OPCJE] PLIK.zak...
-       morvel-zak cat [OPCJE] PLIK.zak...
-       morvel-zak rekey [OPCJE] PLIK.zak...
-       morvel-zak recover-password PLIK.zak
-       morvel-zak encrypt|decrypt [OPCJE] - &lt; WEJŚCIE &gt; WYJŚCIE
-
-Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
-  encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
-  decrypt  zapisuje PLIK dla każdego PLIK.zak i usuwa PLIK.zak; każda nazwa musi
-           kończyć się na „.zak” (wielkość liter dowolna), inaczej nic nie jest zmieniane
-  cat      wypisuje rozszyfrowane bajty każdego PLIK.zak na wyjście standardowe
-           i niczego nie zmienia na dysku; „-” czyta zaszyfrowany strumień z wejścia
-           standardowego
-  encrypt -, decrypt -
-           filtr: z wejścia standardowego na wyjście standardowe, nic na dysku;
-           odrzucany, gdy wyjście standardowe jest terminalem. decrypt - jest
-           sprawdzany jak cat -: gdy hasło nie pasuje, nic nie jest wypisywane
-  rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
-           na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
-  recover-password
-           wypisuje cztery znaki hasła, które się liczą, odnalezione z początku
-           pliku i z rodzaju pliku, jaki obiecuje jego nazwa (szesnastkowo, gdy
-           któryś z nich nie jest znakiem drukowalnym); tylko wtedy, gdy treść
-           pliku wyznacza wszystkie cztery ponad wszelką wątpliwość. Inaczej
-           mówi, że nie jest pewne, i wypisuje na stderr najlepszych kandydatów,
-           każdego z tym, czym czyni plik (kod wyjścia 6)
-Liczą się tylko pierwsze cztery znaki hasła. Zanim decrypt i cat przeczytają plik,
-jego rozszyfrowany początek jest porównywany z tym, co obiecuje nazwa (PDF, PNG, ZIP,
-tekst, ...), albo z samą treścią, gdy nazwa nie obiecuje niczego znanego: gdy hasło
-nie czyni go niczym rozpoznawalnym, a inne hasło czyni go plikiem takiego rodzaju,
-ten plik zostaje bez zmian (kod wyjścia 4). Początek, którego żadne hasło nie czyni
-rozpoznawalnym, jest rozszyfrowywany bez sprawdzenia. Plik .zak chroni przed przypadkowym spojrzeniem, nie przed
-zdeterminowanym czytelnikiem: recover-password pokazuje, jak mało trzeba, by odnaleźć
-hasło pliku znanego rodzaju.
-Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
-Cały przebieg jest planowany, zanim zostanie dotknięty jakikolwiek plik: brakujący plik,
-plik, który nie jest zwykłym plikiem (dowiązanie symboliczne, katalog, potok, urządzenie),
-przy encrypt plik z innymi dowiązaniami twardymi, istniejący plik docelowy bez --force
-albo dwa pliki, które odczytałyby lub zapisały ten sam plik, odrzucają przebieg, zanim
-cokolwiek się zmieni. Plik źródłowy jest usuwany dopiero wtedy, gdy jego odpowiednik jest
-w całości zapisany na dysku, i tylko jeśli od odczytu się nie zmienił. Pliki są
-przetwarzane po kolei; błąd zatrzymuje pracę na tym pliku. Plik, nad którym pracuje inny
-przebieg (okno albo morvel-zak), jest odrzucany bez czekania.
-
-Które pliki:
-  -r, --recursive       KATALOG podany jako nazwa oznacza zwykłe pliki w nim i w jego
-                        podkatalogach: przy decrypt i cat te, których nazwy kończą się
-                        na „.zak”, przy encrypt wszystkie pozostałe. Za dowiązaniami
-                        symbolicznymi program nigdy nie podąża; dowiązanie, potok,
-                        gniazdo albo urządzenie znalezione w środku jest pomijane
-                        z komunikatem. Bez tej opcji katalog odrzuca przebieg
-  --files-from=LISTA    także nazwy z pliku LISTA, po jednej w wierszu („-”: wejście
-                        standardowe); puste wiersze są pomijane
-  -0, --null            nazwy w LIŚCIE kończą się bajtem NUL zamiast końca wiersza
-                        (tak jak zapisuje je find -print0), więc można podać każdą nazwę
-
-Hasło (nigdy w wierszu poleceń):
-  bez opcji             pytanie na terminalu, bez echa (przy encrypt dwa razy)
-  --password-file PLIK  pierwszy wiersz pliku
-  --password-stdin      pierwszy wiersz wejścia standardowego
-  --password-fd N       pierwszy wiersz odczytany z otwartego deskryptora pliku N
-                        (na przykład: --password-fd 3 3&lt; PLIK)
-  --new-password-file PLIK  rekey: nowe hasło to pierwszy wiersz PLIKU; bez tej
-                        opcji pytanie na terminalu (dwa razy)
-Hasło jest tekstem UTF-8; każdy jego znak musi mieć odpowiednik w stronie kodowej
-Windows-1250 (jak w oknie programu). Puste hasło jest odrzucane.
-
-Opcje:
-  -f, --force     zastępuje plik docelowy, który istniał przed przebiegiem (bez niej
-                  taki plik odrzuca przebieg); pliku, który pojawi się w trakcie,
-                  nie zastępuje nigdy
-  -k, --keep      zostawia pliki źródłowe
-  --no-check      decrypt, cat, rekey: bez sprawdzania hasła; czyta każdy plik, nawet
-                  gdy hasło wygląda na złe (bez niej decrypt i cat pomijają takie
-                  pliki i robią resztę)
-  -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
-  -q, --quiet     wypisuje tylko błędy
-  -v, --verbose   wiersz na stderr dla każdego gotowego pliku
-  -h, --help      ten opis
-  -V, --version   wersja programu
-  --              koniec opcji: dalej same nazwy plików
-Komunikaty są po polsku, gdy pierwsza ustawiona ze zmiennych LC_ALL, LC_MESSAGES i LANG
-zaczyna się od „pl”, w przeciwnym razie po angielsku; pierwszeństwo ma LANGUAGE (języki
-oddzielone dwukropkami), chyba że to ustawienie regionalne to C albo POSIX. Cudzysłowy są
-zwykłymi znakami ASCII, gdy zestaw znaków ustawień regionalnych nie jest UTF-8. Znaki sterujące w nazwach są
-pokazywane tak, jak zapisuje je $&apos;...&apos; basha (\e, \n, \x01, ...), a ukośnik wsteczny
-jako \\.
-
-Kody wyjścia:
-  0    wszystkie pliki przetworzone
-  1    przebieg odrzucony (nic nie zmieniono) albo plik nie dał się przetworzyć: pliki
-       przed nim są gotowe, on i następne bez zmian
-  2    błędne wywołanie (opcja, polecenie, brak plików, nazwa bez „.zak”); nic nie zmieniono
-  3    problem z hasłem (brak terminala, puste, różne, znak spoza Windows-1250); nic nie zmieniono
-  4    decrypt, cat: hasło nie pasuje do treści wymienionych plików; zostały bez
-       zmian (nie wypisano ich), pozostałe zrobiono; rekey: nie pasuje do
-       niektórych plików, nic nie zmieniono
-  5    recover-password nie odnalazł hasła
-  6    recover-password nie jest pewny: wypisuje kandydatów, żadnego jako klucza
-  130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
-       nie zostaje żaden plik tymczasowy
-  141  zamknięto potok, do którego pisze wyjście standardowe albo stderr: jak przy 130
-  143  zakończono sygnałem SIGTERM: jak przy 130
-</translation>
     </message>
     <message>
         <source>cannot read the password from %1: %2</source>
@@ -840,6 +623,219 @@ Kody wyjścia:
     <message>
         <source>Structure needs cleaning</source>
         <translation>Struktura wymaga wyczyszczenia</translation>
+    </message>
+    <message>
+        <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
+       morvel-zak decrypt [OPTIONS] FILE.zak...
+       morvel-zak cat [OPTIONS] FILE.zak...
+       morvel-zak rekey [OPTIONS] FILE.zak...
+       morvel-zak recover-password FILE.zak
+       morvel-zak encrypt|decrypt [OPTIONS] - &lt; INPUT &gt; OUTPUT
+
+Encrypts and decrypts files with a password, as the Morvel window does.
+  encrypt  writes FILE.zak for each FILE and deletes FILE
+  decrypt  writes FILE for each FILE.zak and deletes FILE.zak; every name must
+           end in &quot;.zak&quot; (in any case), otherwise nothing is changed
+  cat      writes the decrypted bytes of each FILE.zak to standard output and
+           changes nothing on disk; &quot;-&quot; reads an encrypted stream from standard
+           input
+  encrypt -, decrypt -
+           a filter: standard input to standard output, nothing on disk;
+           refused when standard output is a terminal. Like cat -, decrypt - has
+           no name that promises a kind: the stream is decrypted unchecked
+  rekey    gives each FILE.zak a new password in one pass, without a plain copy
+           on disk; the file is replaced only while it is still the file read
+  recover-password
+           prints the four characters of the password that count, found from
+           the file&apos;s beginning and the kind of file its name promises (in
+           hexadecimal when one of them is not a printable character); only
+           when the file&apos;s content pins all four beyond doubt. Otherwise it
+           says it is not sure and lists the best candidates on stderr, each
+           with what it makes of the file (exit code 6)
+Only the first four characters of a password count. Before decrypt and cat read
+a file, its decrypted beginning is compared with what its name promises (PDF,
+PNG, ZIP, text, ...), or with its content when the name promises nothing known:
+when the password makes it nothing recognisable and another password makes it
+a file of that kind, that file is left unchanged (exit code 4). A beginning
+that no password makes recognisable is decrypted unchecked.
+A .zak file keeps casual eyes out, not a determined reader: recover-password
+shows how little it takes to find the password of a file of a known kind.
+Names keep their spelling and are matched exactly (a.txt and A.TXT are two files).
+The whole run is planned before any file is touched: a missing file, a file that
+is not a regular file (symbolic link, folder, FIFO, device), for encrypt a file
+with other hard links, an existing destination without --force, or two files that
+would read or write the same file refuse the run before anything changes. A source
+file is deleted only once its counterpart is completely on disk, and only if it has
+not changed since it was read. Files are processed in order; an error stops the
+work at that file. A file that another run (the window or morvel-zak) is working on
+is refused without waiting.
+
+Which files:
+  -r, --recursive       a FOLDER given as a name stands for the regular files in
+                        it and its subfolders: for decrypt and cat those whose
+                        names end in &quot;.zak&quot;, for encrypt all the others. Symbolic
+                        links are never followed; a link, FIFO, socket or device
+                        found inside is passed over with a note. Without it a
+                        folder refuses the run
+  --files-from=LIST     also the names in the file LIST, one a line (&quot;-&quot;: standard
+                        input); empty lines are skipped
+  -0, --null            the names in LIST end with a NUL byte instead of a line end
+                        (as find -print0 writes them), so any name can be given
+
+Password (never on the command line):
+  no option             asked on the terminal without echo (twice for encrypt)
+  --password-file FILE  the first line of FILE
+  --password-stdin      the first line of standard input
+  --password-fd N       the first line read from the open file descriptor N
+                        (as in: --password-fd 3 3&lt; FILE)
+  --new-password-file FILE  rekey: the new password is the first line of FILE;
+                        without it, it is asked on the terminal (twice)
+The password is UTF-8 text; each of its characters must exist in the Windows-1250
+code page (as in the window). An empty password is refused.
+
+Options:
+  -f, --force     replaces a destination that existed before the run (without it
+                  such a file refuses the run); a file that appears during the run
+                  is never replaced
+  -k, --keep      keeps the source files
+  --no-check      decrypt, cat, rekey: no password check; every file is read
+                  even when the password does not seem to fit it (without it,
+                  decrypt and cat leave such files out and go on with the others)
+  -p, --progress  shows progress on stderr (the default when stderr is a terminal)
+  -q, --quiet     prints errors only
+  -v, --verbose   a line on stderr for each file done
+  -h, --help      this description
+  -V, --version   the program&apos;s version
+  --              end of options: only file names follow
+Messages are in Polish when the first of LC_ALL, LC_MESSAGES and LANG that is set
+starts with &quot;pl&quot;, in English otherwise; LANGUAGE (languages separated by colons)
+comes first unless that locale is C or POSIX. Quotation marks are plain ASCII when
+the locale&apos;s character set is not UTF-8. A name&apos;s control characters are shown as
+bash&apos;s $&apos;...&apos; writes them (\e, \n, \x01, ...), and a backslash as \\.
+
+Exit codes:
+  0    every file done
+  1    the run was refused (nothing changed), or a file failed: the files before
+       it are done, it and the ones after it unchanged
+  2    usage error (option, command, no files, a name without &quot;.zak&quot;); nothing
+       changed
+  3    password problem (no terminal, empty, the two differ, a character outside
+       Windows-1250); nothing changed
+  4    decrypt, cat: the password does not fit the content of the files named;
+       they are left unchanged (not written), the others are done; rekey: it
+       does not fit some files, nothing changed
+  5    recover-password could not find the password
+  6    recover-password is not sure: it lists candidates, none printed as the key
+  130  interrupted (Ctrl+C): the files before the current one are done, it and the
+       ones after it unchanged, no temporary file is left
+  141  the pipe that standard output or stderr writes to was closed: as for 130
+  143  terminated (SIGTERM): as for 130
+</source>
+        <translation>Użycie: morvel-zak encrypt [OPCJE] PLIK...
+       morvel-zak decrypt [OPCJE] PLIK.zak...
+       morvel-zak cat [OPCJE] PLIK.zak...
+       morvel-zak rekey [OPCJE] PLIK.zak...
+       morvel-zak recover-password PLIK.zak
+       morvel-zak encrypt|decrypt [OPCJE] - &lt; WEJŚCIE &gt; WYJŚCIE
+
+Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
+  encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
+  decrypt  zapisuje PLIK dla każdego PLIK.zak i usuwa PLIK.zak; każda nazwa musi
+           kończyć się na „.zak” (wielkość liter dowolna), inaczej nic nie jest zmieniane
+  cat      wypisuje rozszyfrowane bajty każdego PLIK.zak na wyjście standardowe
+           i niczego nie zmienia na dysku; „-” czyta zaszyfrowany strumień z wejścia
+           standardowego
+  encrypt -, decrypt -
+           filtr: z wejścia standardowego na wyjście standardowe, nic na dysku;
+           odrzucany, gdy wyjście standardowe jest terminalem. Jak przy cat -, nazwa
+           nie obiecuje rodzaju: strumień jest rozszyfrowywany bez sprawdzenia
+  rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
+           na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
+  recover-password
+           wypisuje cztery znaki hasła, które się liczą, odnalezione z początku
+           pliku i z rodzaju pliku, jaki obiecuje jego nazwa (szesnastkowo, gdy
+           któryś z nich nie jest znakiem drukowalnym); tylko wtedy, gdy treść
+           pliku wyznacza wszystkie cztery ponad wszelką wątpliwość. Inaczej
+           mówi, że nie jest pewne, i wypisuje na stderr najlepszych kandydatów,
+           każdego z tym, czym czyni plik (kod wyjścia 6)
+Liczą się tylko pierwsze cztery znaki hasła. Zanim decrypt i cat przeczytają plik,
+jego rozszyfrowany początek jest porównywany z tym, co obiecuje nazwa (PDF, PNG, ZIP,
+tekst, ...), albo z samą treścią, gdy nazwa nie obiecuje niczego znanego: gdy hasło
+nie czyni go niczym rozpoznawalnym, a inne hasło czyni go plikiem takiego rodzaju,
+ten plik zostaje bez zmian (kod wyjścia 4). Początek, którego żadne hasło nie czyni
+rozpoznawalnym, jest rozszyfrowywany bez sprawdzenia. Plik .zak chroni przed przypadkowym spojrzeniem, nie przed
+zdeterminowanym czytelnikiem: recover-password pokazuje, jak mało trzeba, by odnaleźć
+hasło pliku znanego rodzaju.
+Nazwy zachowują swoją pisownię i są porównywane dokładnie (a.txt i A.TXT to dwa pliki).
+Cały przebieg jest planowany, zanim zostanie dotknięty jakikolwiek plik: brakujący plik,
+plik, który nie jest zwykłym plikiem (dowiązanie symboliczne, katalog, potok, urządzenie),
+przy encrypt plik z innymi dowiązaniami twardymi, istniejący plik docelowy bez --force
+albo dwa pliki, które odczytałyby lub zapisały ten sam plik, odrzucają przebieg, zanim
+cokolwiek się zmieni. Plik źródłowy jest usuwany dopiero wtedy, gdy jego odpowiednik jest
+w całości zapisany na dysku, i tylko jeśli od odczytu się nie zmienił. Pliki są
+przetwarzane po kolei; błąd zatrzymuje pracę na tym pliku. Plik, nad którym pracuje inny
+przebieg (okno albo morvel-zak), jest odrzucany bez czekania.
+
+Które pliki:
+  -r, --recursive       KATALOG podany jako nazwa oznacza zwykłe pliki w nim i w jego
+                        podkatalogach: przy decrypt i cat te, których nazwy kończą się
+                        na „.zak”, przy encrypt wszystkie pozostałe. Za dowiązaniami
+                        symbolicznymi program nigdy nie podąża; dowiązanie, potok,
+                        gniazdo albo urządzenie znalezione w środku jest pomijane
+                        z komunikatem. Bez tej opcji katalog odrzuca przebieg
+  --files-from=LISTA    także nazwy z pliku LISTA, po jednej w wierszu („-”: wejście
+                        standardowe); puste wiersze są pomijane
+  -0, --null            nazwy w LIŚCIE kończą się bajtem NUL zamiast końca wiersza
+                        (tak jak zapisuje je find -print0), więc można podać każdą nazwę
+
+Hasło (nigdy w wierszu poleceń):
+  bez opcji             pytanie na terminalu, bez echa (przy encrypt dwa razy)
+  --password-file PLIK  pierwszy wiersz pliku
+  --password-stdin      pierwszy wiersz wejścia standardowego
+  --password-fd N       pierwszy wiersz odczytany z otwartego deskryptora pliku N
+                        (na przykład: --password-fd 3 3&lt; PLIK)
+  --new-password-file PLIK  rekey: nowe hasło to pierwszy wiersz PLIKU; bez tej
+                        opcji pytanie na terminalu (dwa razy)
+Hasło jest tekstem UTF-8; każdy jego znak musi mieć odpowiednik w stronie kodowej
+Windows-1250 (jak w oknie programu). Puste hasło jest odrzucane.
+
+Opcje:
+  -f, --force     zastępuje plik docelowy, który istniał przed przebiegiem (bez niej
+                  taki plik odrzuca przebieg); pliku, który pojawi się w trakcie,
+                  nie zastępuje nigdy
+  -k, --keep      zostawia pliki źródłowe
+  --no-check      decrypt, cat, rekey: bez sprawdzania hasła; czyta każdy plik, nawet
+                  gdy hasło wygląda na złe (bez niej decrypt i cat pomijają takie
+                  pliki i robią resztę)
+  -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
+  -q, --quiet     wypisuje tylko błędy
+  -v, --verbose   wiersz na stderr dla każdego gotowego pliku
+  -h, --help      ten opis
+  -V, --version   wersja programu
+  --              koniec opcji: dalej same nazwy plików
+Komunikaty są po polsku, gdy pierwsza ustawiona ze zmiennych LC_ALL, LC_MESSAGES i LANG
+zaczyna się od „pl”, w przeciwnym razie po angielsku; pierwszeństwo ma LANGUAGE (języki
+oddzielone dwukropkami), chyba że to ustawienie regionalne to C albo POSIX. Cudzysłowy są
+zwykłymi znakami ASCII, gdy zestaw znaków ustawień regionalnych nie jest UTF-8. Znaki sterujące w nazwach są
+pokazywane tak, jak zapisuje je $&apos;...&apos; basha (\e, \n, \x01, ...), a ukośnik wsteczny
+jako \\.
+
+Kody wyjścia:
+  0    wszystkie pliki przetworzone
+  1    przebieg odrzucony (nic nie zmieniono) albo plik nie dał się przetworzyć: pliki
+       przed nim są gotowe, on i następne bez zmian
+  2    błędne wywołanie (opcja, polecenie, brak plików, nazwa bez „.zak”); nic nie zmieniono
+  3    problem z hasłem (brak terminala, puste, różne, znak spoza Windows-1250); nic nie zmieniono
+  4    decrypt, cat: hasło nie pasuje do treści wymienionych plików; zostały bez
+       zmian (nie wypisano ich), pozostałe zrobiono; rekey: nie pasuje do
+       niektórych plików, nic nie zmieniono
+  5    recover-password nie odnalazł hasła
+  6    recover-password nie jest pewny: wypisuje kandydatów, żadnego jako klucza
+  130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
+       nie zostaje żaden plik tymczasowy
+  141  zamknięto potok, do którego pisze wyjście standardowe albo stderr: jak przy 130
+  143  zakończono sygnałem SIGTERM: jak przy 130
+</translation>
     </message>
 </context>
 </TS>
