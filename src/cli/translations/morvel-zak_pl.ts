@@ -816,7 +816,8 @@ Opcje:
 Komunikaty są po polsku, gdy pierwsza ustawiona ze zmiennych LC_ALL, LC_MESSAGES i LANG
 zaczyna się od „pl”, w przeciwnym razie po angielsku; pierwszeństwo ma LANGUAGE (języki
 oddzielone dwukropkami), chyba że to ustawienie regionalne to C albo POSIX. Cudzysłowy są
-zwykłymi znakami ASCII, gdy zestaw znaków ustawień regionalnych nie jest UTF-8. Znaki sterujące w nazwach są
+zwykłymi znakami ASCII, gdy zestaw znaków ustawień regionalnych nie jest UTF-8.
+Znaki sterujące w nazwach są
 pokazywane tak, jak zapisuje je $&apos;...&apos; basha (\e, \n, \x01, ...), a ukośnik wsteczny
 jako \\.
 
