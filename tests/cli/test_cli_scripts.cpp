@@ -2,6 +2,7 @@
 // for each file done (--verbose), the password from a descriptor, and encrypt - / decrypt - as
 // filters from standard input to standard output.
 #include "CliFixture.h"
+#include "core/run/Transform.h"
 #include "support/Samples.h"
 
 #include <fcntl.h>
@@ -121,6 +122,22 @@ TEST_F(CliScripts, VerboseSaysOfEachFileWhatBecameOfIt)
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_TRUE(contains(o.err, "„a.zak”: rozszyfrowano do „a”\n„b b.zak”: rozszyfrowano do „b b”\n")) << o.err;
     EXPECT_EQ(readFile(dir / "b b"), "second");
+
+    // A run stopped in the middle of its second file lists the first only.
+    writeFile(dir / "e", "first of three");
+    writeFile(dir / "c", randomBytes(3 * kTransformBlock));
+    writeFile(dir / "d", "fourth");
+    writeFile(io / "stdin", "");
+    Spawned process({"encrypt", "-v", "--password-file", pw(), "e", "c", "d"}, dir.path(), io / "stdin", io / "stdout",
+                    io / "stderr", kZakStopping, {"MORVEL_STOP_AFTER_BLOCK=2", kEnglish});
+    ASSERT_TRUE(process.waitUntilStopped()) << readFile(io / "stderr");
+    ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+    process.resume();
+    EXPECT_EQ(process.wait(), 130);
+    const std::string err = readFile(io / "stderr");
+    EXPECT_EQ(err.rfind("“e”: encrypted into “e.zak”\nmorvel-zak: interrupted.", 0), 0u) << err;
+    EXPECT_FALSE(contains(err, "“c”: encrypted")) << err;
+    EXPECT_EQ(readFile(dir / "c"), randomBytes(3 * kTransformBlock));
 
     // A refused run did no file: no line says it did.
     o = zak({"decrypt", "-v", "--password-file", pw(), "a.zak", "none.zak"}, {}, {kEnglish});
