@@ -46,6 +46,7 @@ struct Settings {
     std::size_t cap = 300;
     unsigned seed = 24;
     bool verbose = false;
+    bool byContent = false; // judge every file as a stream: by its content alone
     bool perKind = true;
     std::size_t minSize = 1;
     std::string only; // one kind (extension)
@@ -173,10 +174,12 @@ Settings parse(int argc, char** argv)
             s.perKind = false;
         } else if (a == "--verbose") {
             s.verbose = true;
+        } else if (a == "--by-content") {
+            s.byContent = true;
         } else {
             std::fprintf(stderr,
                          "usage: morvel_password_eval [--roots DIR,DIR...] [--corpus DIR] [--no-generate] [--cap N]\n"
-                         "                            [--seed N] [--only EXT] [--min-size N] [--totals] [--verbose]\n");
+                         "                            [--seed N] [--only EXT] [--min-size N] [--totals] [--verbose] [--by-content]\n");
             std::exit(a == "--help" ? 0 : 2);
         }
     }
@@ -234,6 +237,21 @@ std::string extensionOf(const fs::path& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "--explain") {
+        // How the check judges files as they are (the right key) and with one key byte changed.
+        for (int i = 2; i < argc; ++i) {
+            const std::string head = readHead(argv[i]);
+            std::string changed = head;
+            for (std::size_t k = 2; k < changed.size(); k += 4)
+                changed[k] = static_cast<char>(changed[k] ^ 0x41);
+            const PasswordJudgement right = judgeDecryptedHead(argv[i], head);
+            const PasswordJudgement wrong = judgeDecryptedHead(argv[i], changed);
+            const char* fits[] = {"fits", "does not fit", "cannot judge"};
+            std::printf("%s: right %s (%s), one byte changed %s (%s)\n", argv[i], fits[static_cast<int>(right.fit)],
+                        kindName(right.kind).c_str(), fits[static_cast<int>(wrong.fit)], kindName(wrong.kind).c_str());
+        }
+        return 0;
+    }
     const Settings settings = parse(argc, argv);
     if (settings.generate)
         generateCorpus(settings);
@@ -293,7 +311,8 @@ int main(int argc, char** argv)
             right.apply(reinterpret_cast<std::uint8_t*>(encrypted.data()), encrypted.size(), 0);
 
             const auto start = Clock::now();
-            const PasswordJudgement j = checkPassword(path, encrypted, right);
+            const std::string judgedAs = settings.byContent ? std::string() : path;
+            const PasswordJudgement j = checkPassword(judgedAs, encrypted, right);
             rightSeconds += seconds(start), ++rightChecks;
             if (j.fit == PasswordFit::DoesNotFit) {
                 ++tally.falseAlarms;
@@ -302,6 +321,8 @@ int main(int argc, char** argv)
             const bool judged = j.fit == PasswordFit::Fits;
             if (judged)
                 ++tally.fits;
+            else if (settings.verbose)
+                problems.push_back("not judged: " + path);
 
             const QString wrong[4] = {oneChanged(password, rng), caseSwapped(password), QStringLiteral("uzo"),
                                       randomPassword(rng)};
@@ -310,7 +331,7 @@ int main(int argc, char** argv)
                 if (key.pattern() == right.pattern())
                     continue; // not wrong at all: the same four effective bytes
                 const auto wrongStart = Clock::now();
-                const PasswordJudgement w = checkPassword(path, encrypted, key);
+                const PasswordJudgement w = checkPassword(judgedAs, encrypted, key);
                 wrongSeconds += seconds(wrongStart), ++wrongChecks;
                 const bool caught = w.fit == PasswordFit::DoesNotFit;
                 ++tally.tried[c];
@@ -325,7 +346,7 @@ int main(int argc, char** argv)
             }
 
             const auto recoverStart = Clock::now();
-            const KeyRecovery found = recoverKey(path + ".zak", encrypted);
+            const KeyRecovery found = recoverKey(judgedAs + ".zak", encrypted);
             recoverSeconds += seconds(recoverStart);
             if (found.sure && found.candidates.front().pattern == right.pattern()) {
                 ++tally.sure;
