@@ -50,7 +50,8 @@ HandedFiles::Hold::~Hold()
 
 void bringForward(QWidget& window, const QString& activationToken)
 {
-    // Qt's Wayland client takes the token for the next activation from the environment.
+    // Newer Qt Wayland clients take the token for the next activation from the environment; Debian 12's Qt 6.4
+    // does not, and there the compositor decides whether the window comes forward.
     if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
         qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
