@@ -3,6 +3,7 @@
 #include "gui/CapsLockState.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -68,6 +69,9 @@ bool CapsLockWarning::eventFilter(QObject* watched, QEvent* event)
             update();
             break;
         case QEvent::KeyPress:
+            inferFrom(*static_cast<QKeyEvent*>(event));
+            update();
+            break;
         case QEvent::KeyRelease:
             update();
             break;
@@ -78,9 +82,23 @@ bool CapsLockWarning::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void CapsLockWarning::inferFrom(const QKeyEvent& key)
+{
+    // A letter that has both cases tells: capital without Shift, or small with it, means Caps Lock is on.
+    const QString typed = key.text();
+    if (typed.size() == 1 && typed[0].isUpper() != typed[0].isLower()) {
+        inferred_ = typed[0].isUpper() != key.modifiers().testFlag(Qt::ShiftModifier);
+    } else if (key.key() == Qt::Key_CapsLock && inferred_) {
+        inferred_ = !*inferred_;
+    }
+}
+
 void CapsLockWarning::update()
 {
-    const bool warn = box_->hasFocus() && capsLockState().isOn().value_or(false);
+    // The platform's word when it gives one (X11); else what the letters typed into the box tell (Wayland, where
+    // Qt 6.4 does not say).
+    const std::optional<bool> on = capsLockState().isOn();
+    const bool warn = box_->hasFocus() && (on ? *on : inferred_.value_or(false));
     if (warn == !label_->isHidden())
         return;
     label_->setVisible(warn);

@@ -1,11 +1,15 @@
 // CapsLockWarning: while a password box has the focus and Caps Lock is on, a label beside it says so, and the
-// box's accessible description says it too, so a screen reader tells it.
+// box's accessible description says it too, so a screen reader tells it. Where the platform does not tell the
+// state, the letters typed into the box tell it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
@@ -24,10 +28,13 @@ protected:
 private:
     void update();
     void place();
+    void inferFrom(const QKeyEvent& key);
 
     QLineEdit* box_;
     QLabel* label_;
     QString description_; // the box's own accessible description
+    // Where the platform does not tell: what the last letter typed showed.
+    std::optional<bool> inferred_;
     // Caps Lock may change without a key reaching the box (another keyboard, a key the desktop takes).
     QTimer poll_;
 };

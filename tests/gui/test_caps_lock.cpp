@@ -3,6 +3,8 @@
 
 #include "gui/CapsLockSeam.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 using namespace morvel;
@@ -78,12 +80,34 @@ TEST_F(CapsLock, TheWarningShowsWhileThePasswordBoxHasTheFocusAndCapsLockIsOn)
     EXPECT_EQ(Edit1()->accessibleDescription(), description);
 }
 
-TEST_F(CapsLock, APlatformThatDoesNotTellShowsNothing)
+TEST_F(CapsLock, WhereThePlatformDoesNotTellTheLettersTypedTell)
 {
-    keyboard.on = std::nullopt;
+    keyboard.on = std::nullopt; // Wayland under Qt 6.4
     Edit1()->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit1()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Edit1()->hasFocus(); }, 5000));
     QTest::keyClick(Edit1(), Qt::Key_CapsLock);
-    QTest::qWait(300); // a poll of the state has come and gone
+    EXPECT_FALSE(warns()) << "the key alone tells nothing of the state it left";
+
+    struct Case {
+        const char* typed;
+        Qt::KeyboardModifiers modifiers;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"A", Qt::NoModifier, true},     // a capital without Shift
+        {"1", Qt::NoModifier, true},     // a digit has no case: the last word stands
+        {"a", Qt::ShiftModifier, true},  // a small letter with Shift
+        {"a", Qt::NoModifier, false},    // as typed normally
+        {"Ż", Qt::ShiftModifier, false}, // Polish letters too
+        {"ż", Qt::ShiftModifier, true},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, c.modifiers, typed);
+        QApplication::sendEvent(Edit1(), &press);
+        EXPECT_EQ(warns(), c.warns) << c.typed << " with modifiers " << c.modifiers.toInt();
+    }
+    // Caps Lock pressed once the state is known switches it.
+    QTest::keyClick(Edit1(), Qt::Key_CapsLock);
     EXPECT_FALSE(warns());
 }
