@@ -199,7 +199,8 @@ TEST_F(SessionHandover, ASecondStartWithoutFilesBringsTheWindowForwardAndEnds)
 TEST_F(SessionHandover, FilesHandedOverDuringARunJoinTheFieldWhenItEnds)
 {
     seams::setThrottle(std::chrono::milliseconds(40));
-    writeFile(work / "big.bin", randomBytes(24 * kTransformBlock));
+    // 128 throttled blocks: seconds of run, for a second start even under the sanitizers.
+    writeFile(work / "big.bin", randomBytes(128 * kTransformBlock));
     openWindow();
     click(BitDodaj());
     ASSERT_EQ(fieldCount(), 1);
