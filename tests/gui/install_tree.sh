@@ -114,7 +114,7 @@ if [ -s "$completion" ]; then
         complete_words morvel-zak ""
         complete_words morvel-zak encrypt --pass
         complete_words morvel-zak -k decrypt ""' _ "$completion")
-    want=$(printf '%s\n' "cat decrypt encrypt recover-password rekey" "--password-file --password-stdin" "STARY.ZAK raport.odt.zak")
+    want=$(printf '%s\n' "cat decrypt encrypt recover-password rekey" "--password-fd --password-file --password-stdin" "STARY.ZAK raport.odt.zak")
     [ "$got" = "$want" ] || fail "bash completion of morvel-zak gives [$got], not [$want]"
 else
     fail "share/bash-completion/completions/morvel-zak is missing"
