@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -60,13 +61,19 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
     end.stoppedAt = rows[result.failure->index];
     if (result.failure->cancelled) {
         end.outcome = FieldRunEnd::Outcome::Cancelled;
+        // Every item before the one it stopped at is done; that one and the rest, and the rows left
+        // out, are as they were.
+        end.notDone = leftOut;
+        end.notDone.insert(end.notDone.end(), rows.begin() + static_cast<std::ptrdiff_t>(result.failure->index),
+                           rows.end());
+        std::sort(end.notDone.begin(), end.notDone.end());
         end.message = cancelledRunMessage(direction, result.done, items.size());
         if (!leftOut.empty())
             end.message += QStringLiteral("\r\n") + leftOutMessage(leftOut.size());
         return end;
     }
     // The error, and what it means for the files: which entries are done, which remain.
-    end.outcome = FieldRunEnd::Outcome::Failed;
+    end.outcome = plan.refused() ? FieldRunEnd::Outcome::Refused : FieldRunEnd::Outcome::Failed;
     end.message = QString::fromStdString(withFullStop(errorWords(*result.failure)) + "\n" + runSummary(result, items));
     if (!leftOut.empty())
         end.message += QStringLiteral("\n") + leftOutMessage(leftOut.size());

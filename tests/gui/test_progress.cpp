@@ -87,9 +87,10 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
     EXPECT_EQ(dialogs.messages,
               QStringList{QStringLiteral("Przerwano kodowanie.\r\nUkończono plików: 0 z 1; pozostałe są bez zmian.")})
         << "the user learns what the cancel left";
-    EXPECT_EQ(fieldCount(), 1) << "the Failed state at that entry";
+    EXPECT_EQ(fieldCount(), 1) << "the entry not done stays";
     EXPECT_EQ(fieldCurrentRow(), 0);
-    EXPECT_FALSE(bitSzyfruj()->isEnabled());
+    EXPECT_TRUE(bitSzyfruj()->isEnabled()) << "the buttons follow the entry left, so the user can go on";
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
     EXPECT_EQ(Edit1()->text(), QStringLiteral("uzo"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
@@ -127,14 +128,18 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
         writeFile(work / ("f" + std::to_string(i)), randomBytes(kTransformBlock));
     createWindow();
     click(BitDodaj());
+    const auto entries = fieldEntries(); // in the field's (and the run's) order: F1, F10, F11, ...
     whenProgressShows([&](ProgressWindow* dialog) { clickCancel(dialog); });
     click(bitSzyfruj());
 
-    const int stopped = fieldCurrentRow();
+    // The entries of the files done have gone; the rest stay, the first selected, ready to go on.
+    const int stopped = n - fieldCount();
     ASSERT_GT(stopped, 0) << "the window showed after half a second, when some files were done";
     ASSERT_LT(stopped, n);
+    EXPECT_EQ(fieldEntries(), std::vector<std::string>(entries.begin() + stopped, entries.end()));
+    EXPECT_EQ(fieldCurrentRow(), 0);
+    EXPECT_TRUE(bitSzyfruj()->isEnabled());
     const auto files = listDir(work.path());
-    const auto entries = fieldEntries(); // in the field's (and the run's) order: F1, F10, F11, ...
     for (int i = 0; i < n; ++i) {
         std::string lower = entries[i];
         for (char& c : lower)
@@ -143,7 +148,6 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
         EXPECT_EQ(std::count(files.begin(), files.end(), expected), 1) << expected << ", stopped at " << stopped;
     }
     EXPECT_EQ(files.size(), static_cast<std::size_t>(n)) << "no temporary and no half-done pair";
-    EXPECT_EQ(fieldCount(), n);
     EXPECT_TRUE(dialogs.errors.isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Ukończono plików: %1 z %2;").arg(stopped).arg(n)))
