@@ -4,6 +4,7 @@
 #include "gui/InputBlocker.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
+#include "gui/WorkEstimate.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -12,13 +13,18 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace morvel {
 namespace {
 
 std::atomic<long long> gThrottleMs{0};
+
+using Clock = std::chrono::steady_clock;
 
 // What the worker tells the window; read by the window's timer.
 struct Shared {
@@ -29,18 +35,37 @@ struct Shared {
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};
     std::atomic<bool> completing{false}; // every file transformed: the last syncs and deletions
+    // The files' times and sizes as the worker sees them, and where the window sees the run.
+    Clock::time_point start = Clock::now();
+    std::mutex estimateMutex;
+    std::optional<WorkEstimate> estimate;
+
+    double seconds() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 };
 
 class Observer final : public RunObserver {
 public:
-    explicit Observer(Shared& shared)
+    Observer(Shared& shared, std::size_t files)
         : shared_(shared)
+        , files_(files)
     {
     }
     void fileStarted(std::size_t index) override
     {
+        // The file before is done: what it took, syncs and waits included, teaches the estimate.
+        const double now = shared_.seconds();
+        const std::uint64_t bytes = shared_.bytesDone.load();
+        if (shared_.started) {
+            const std::lock_guard lock(shared_.estimateMutex);
+            if (shared_.estimate)
+                shared_.estimate->fileDone(now, now - fileStart_, bytes - bytesAtStart_);
+        }
+        fileStart_ = now;
+        bytesAtStart_ = bytes;
         shared_.index = index;
         shared_.started = true;
+        if (const long long ms = gThrottleMs.load()) // empty files take time too
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     void bytesDone(std::uint64_t bytes) override
     {
@@ -48,7 +73,12 @@ public:
         if (const long long ms = gThrottleMs.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    void totalBytes(std::uint64_t bytes) override { shared_.bytesTotal = bytes; }
+    void totalBytes(std::uint64_t bytes) override
+    {
+        shared_.bytesTotal = bytes;
+        const std::lock_guard lock(shared_.estimateMutex);
+        shared_.estimate.emplace(files_, bytes);
+    }
     void durable() override { shared_.bytesDurable = shared_.bytesDone.load(); }
     void completing() override
     {
@@ -60,6 +90,9 @@ public:
 
 private:
     Shared& shared_;
+    std::size_t files_;
+    double fileStart_ = 0;
+    std::uint64_t bytesAtStart_ = 0;
 };
 
 } // namespace
@@ -113,7 +146,7 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
         return runTransforms(plan, key, options); // touches nothing: no worker, no progress
     Shared shared;
     RunResult result;
-    Observer observer(shared);
+    Observer observer(shared, files);
 
     std::size_t shown = files;
     auto follow = [&](ProgressWindow* progress) {
@@ -125,13 +158,26 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
         if (progress) {
             const std::uint64_t durable = shared.bytesDurable.load();
             const std::uint64_t done = std::max(shared.bytesDone.load(), durable);
-            progress->update(description.fileName(std::min(i, files - 1)), i, files, done, shared.bytesTotal.load(),
-                             done - durable);
-            // A big last file is made durable before the engine says so: all its bytes done is the same sign.
             const std::uint64_t total = shared.bytesTotal.load();
+            RunProgress seen;
+            seen.file = description.fileName(std::min(i, files - 1));
+            seen.index = i;
+            seen.count = files;
+            seen.bytesDone = done;
+            seen.bytesTotal = total;
+            {
+                const std::lock_guard lock(shared.estimateMutex);
+                if (shared.estimate && shared.started) {
+                    shared.estimate->at(shared.seconds(), i, done);
+                    seen.fraction = shared.estimate->fraction();
+                    seen.secondsLeft = shared.estimate->secondsLeft();
+                }
+            }
+            progress->update(seen);
+            // A big last file is made durable before the engine says so: all its bytes done is the same sign.
             if (shared.completing ||
                 (shared.started && total > 0 && shared.bytesDone.load() >= total && i + 1 == files))
-                progress->showCompleting();
+                progress->showCompleting(done - durable);
         }
     };
     withProgress(

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace morvel;
@@ -101,17 +103,27 @@ TEST_F(Progress, TheLastPhaseSaysItWritesToTheDisk)
     createWindow();
     click(BitDodaj());
     QStringList lefts; // every text "Pozostało:" showed, in order
-    QString barAtEnd;
+    QString phase;     // what the last phase says of itself
+    bool cancelOffered = true;
     whenProgressShows([&](ProgressWindow* dialog) {
         auto* poll = new QTimer(dialog);
         QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
             const QString left = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
             if (lefts.isEmpty() || lefts.constLast() != left)
                 lefts << left;
+            if (left == QStringLiteral("Zapisywanie na dysk…")) {
+                phase = dialog->findChild<QLabel*>(QStringLiteral("lblPhase"))->text();
+                cancelOffered = dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj"))->isEnabled();
+            }
         });
         poll->start(10);
     });
     click(bitSzyfruj());
+
+    // It says what is left to do, and that Anuluj can no longer stop it, rather than taking a click it ignores.
+    EXPECT_TRUE(phase.startsWith(QStringLiteral("Wszystkie pliki są przetworzone"))) << phase.toStdString();
+    EXPECT_TRUE(phase.endsWith(QStringLiteral("Tego nie można już przerwać."))) << phase.toStdString();
+    EXPECT_FALSE(cancelOffered);
 
     ASSERT_FALSE(lefts.isEmpty());
     EXPECT_EQ(lefts.constLast(), QStringLiteral("Zapisywanie na dysk…")) << lefts.join(u'|').toStdString();
@@ -154,6 +166,38 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
         << dialogs.messages[0].toStdString();
     // The file list catches up with what the run did once the run has ended.
     QTRY_COMPARE(FileLb()->itemNames(), files);
+}
+
+// Empty files are work too: the bar moves and the time left is told, where counting bytes alone
+// showed 0 % and nothing for the whole run.
+TEST_F(Progress, ARunOfEmptyFilesMovesTheBar)
+{
+    const int n = 60; // each throttled as it starts: well over the half second before the window shows
+    for (int i = 1; i <= n; ++i)
+        writeFile(work / ("e" + std::to_string(i)), "");
+    createWindow();
+    click(BitDodaj());
+    std::vector<int> bars;
+    QString left;
+    whenProgressShows([&](ProgressWindow* dialog) {
+        auto* poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
+            bars.push_back(dialog->findChild<QProgressBar*>(QStringLiteral("bar"))->value());
+            const QString now = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
+            if (!now.isEmpty() && left.isEmpty())
+                left = now;
+        });
+        poll->start(50);
+    });
+    click(bitSzyfruj());
+
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.errors.join(u'|').toStdString();
+    ASSERT_GE(bars.size(), 3u);
+    const int max = *std::max_element(bars.begin(), bars.end());
+    EXPECT_GT(bars[bars.size() / 2], 0) << "the bar moved while the run went on";
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end())) << "it never went back";
+    EXPECT_GT(max, bars.front());
+    EXPECT_FALSE(left.isEmpty()) << "the time left was told";
 }
 
 TEST_F(Progress, TheProgressWindowSaysWhatRunsAndNamesTheFileAsItIs)
