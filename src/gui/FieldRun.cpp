@@ -46,13 +46,15 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
     PlanOptions planning;
     planning.refuseHardLinks = direction == Direction::Encrypt;
     planning.stopAtUnopenable = true; // a missing file ends the run there, the files before it done
-    const RunPlan plan = planRun(items, planning);
+    RunPlan plan;
     // The progress window names each file as the user added it, not as the field shows it.
     const RunDescription shown{runTitle(direction), [&field, &rows](std::size_t i) {
                                    return displayName(field.pathAt(static_cast<int>(rows[i])));
                                }};
-    const RunResult result =
-        runWithProgress(window, shown, plan, key, RunOptions{}, [&](std::size_t i) { fileStarted(rows[i], items[i]); });
+    // Planned on the worker: it looks at every file, which must not freeze the window.
+    const RunResult result = runWithProgress(
+        window, shown, [&] { return planRun(items, planning); }, plan, key, RunOptions{},
+        [&](std::size_t i) { fileStarted(rows[i], items[i]); });
     if (!result.failure)
         return {};
 

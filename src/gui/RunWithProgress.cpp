@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,6 +36,7 @@ struct Shared {
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};
     std::atomic<bool> completing{false}; // every file transformed: the last syncs and deletions
+    std::atomic<std::size_t> files{0};   // the planned files, once planned
     // The files' times and sizes as the worker sees them, and where the window sees the run.
     Clock::time_point start = Clock::now();
     std::mutex estimateMutex;
@@ -45,9 +47,8 @@ struct Shared {
 
 class Observer final : public RunObserver {
 public:
-    Observer(Shared& shared, std::size_t files)
+    explicit Observer(Shared& shared)
         : shared_(shared)
-        , files_(files)
     {
     }
     void fileStarted(std::size_t index) override
@@ -77,7 +78,7 @@ public:
     {
         shared_.bytesTotal = bytes;
         const std::lock_guard lock(shared_.estimateMutex);
-        shared_.estimate.emplace(files_, bytes);
+        shared_.estimate.emplace(shared_.files.load(), bytes);
     }
     void durable() override { shared_.bytesDurable = shared_.bytesDone.load(); }
     void completing() override
@@ -90,7 +91,6 @@ public:
 
 private:
     Shared& shared_;
-    std::size_t files_;
     double fileStart_ = 0;
     std::uint64_t bytesAtStart_ = 0;
 };
@@ -138,18 +138,19 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
 
 } // namespace
 
-RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
-                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
+RunResult runWithProgress(QWidget* window, const RunDescription& description, const std::function<RunPlan()>& makePlan,
+                          RunPlan& plan, const Key& key, const RunOptions& options,
+                          const std::function<void(std::size_t)>& fileStarted)
 {
-    const std::size_t files = plan.size();
-    if (plan.refused() || files == 0)
-        return runTransforms(plan, key, options); // touches nothing: no worker, no progress
     Shared shared;
     RunResult result;
-    Observer observer(shared, files);
+    Observer observer(shared);
 
-    std::size_t shown = files;
+    std::size_t shown = std::numeric_limits<std::size_t>::max();
     auto follow = [&](ProgressWindow* progress) {
+        const std::size_t files = shared.files.load();
+        if (files == 0)
+            return; // still planning, or nothing to do
         const std::size_t i = shared.index.load();
         if (shared.started && i != shown && i < files) {
             shown = i;
@@ -184,6 +185,12 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
         window, description.title, std::chrono::milliseconds(500), shared.cancel,
         [&] {
             try {
+                plan = makePlan();
+                if (plan.refused() || plan.size() == 0) {
+                    result = runTransforms(plan, key, options); // touches nothing
+                    return;
+                }
+                shared.files = plan.size();
                 result = runTransforms(plan, key, options, &observer);
             } catch (...) {
                 result.failure = currentFailure(0); // e.g. out of memory: shown, never lost in the thread
