@@ -36,8 +36,16 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
 // Declared here, where Ui::ProgressWindow is complete.
 ProgressWindow::~ProgressWindow() = default;
 
+void ProgressWindow::showPlanning()
+{
+    ui->lblPhase->setText(QStringLiteral("Sprawdzanie plików przed rozpoczęciem…"));
+    ui->lblPhase->show();
+}
+
 void ProgressWindow::update(const RunProgress& progress)
 {
+    if (!completing_)
+        ui->lblPhase->hide(); // planned
     ui->lblFile->setText(progress.file);
     ui->lblCount->setText(QStringLiteral("%1 / %2").arg(progress.index + 1).arg(progress.count));
     ui->lblBytes->setText(QStringLiteral("%1 z %2").arg(bytesText(progress.bytesDone), bytesText(progress.bytesTotal)));

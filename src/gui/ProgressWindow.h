@@ -38,6 +38,8 @@ public:
     // Before a decryption: the password is being checked against file `index` of `count`; nothing
     // is changed yet.
     void showChecking(const QString& file, std::size_t index, std::size_t count);
+    // Before the first file: the run looks at every file first, which takes a while for many.
+    void showPlanning();
     // Shown once the user asked to stop and the run is winding down.
     void showCancelling();
     // Shown once every file is transformed and the run makes the last of them durable and deletes

@@ -149,8 +149,11 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
     std::size_t shown = std::numeric_limits<std::size_t>::max();
     auto follow = [&](ProgressWindow* progress) {
         const std::size_t files = shared.files.load();
-        if (files == 0)
-            return; // still planning, or nothing to do
+        if (files == 0) { // still planning, or nothing to do
+            if (progress)
+                progress->showPlanning();
+            return;
+        }
         const std::size_t i = shared.index.load();
         if (shared.started && i != shown && i < files) {
             shown = i;
@@ -201,7 +204,8 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
 }
 
 std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
-                                                              const RunList& items, const Key& key)
+                                                              const std::function<const RunList*()>& makeItems,
+                                                              const Key& key)
 {
     ScreenProgress screened;
     screened.afterBatch = [] {
@@ -210,18 +214,25 @@ std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, c
     };
     std::optional<std::vector<PasswordMisfit>> misfits;
     std::exception_ptr failure;
-    const std::size_t files = items.size();
+    std::atomic<std::size_t> files{0};
     auto work = [&] {
         try {
-            misfits = screenInBatches(items, key, &screened);
+            const RunList* items = makeItems();
+            if (!items) {
+                misfits.emplace(); // nothing to judge
+                return;
+            }
+            files = items->size();
+            misfits = screenInBatches(*items, key, &screened);
         } catch (...) {
             failure = std::current_exception(); // e.g. out of memory: told on the window's thread
         }
     };
     auto follow = [&](ProgressWindow* progress) {
-        if (progress && files > 0) {
-            const std::size_t i = std::min(screened.judged.load(), files - 1);
-            progress->showChecking(description.fileName(i), i, files);
+        const std::size_t count = files.load();
+        if (progress && count > 0) {
+            const std::size_t i = std::min(screened.judged.load(), count - 1);
+            progress->showChecking(description.fileName(i), i, count);
         }
     };
     // Shown sooner than a run's: the check comes right after the click, and the run's own

@@ -32,10 +32,12 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
                           RunPlan& plan, const Key& key, const RunOptions& options,
                           const std::function<void(std::size_t)>& fileStarted);
 
-// Judges each of `items` (decryptions) with `key` as screenPasswords does, on a worker thread, in
-// list order, a batch at a time; a progress window says "Sprawdzanie hasła…" when it lasts, and
-// "Anuluj" stops it. Returns the misfits, or nothing when the user stopped it. Changes nothing.
+// Judges each of the items (decryptions) that `makeItems` gives on the worker thread with `key` as
+// screenPasswords does, on that thread, in list order, a batch at a time; a progress window says
+// "Sprawdzanie hasła…" when it lasts, and "Anuluj" stops it. `makeItems` may give nothing: nothing
+// is judged. Returns the misfits, or nothing when the user stopped it. Changes nothing.
 std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
-                                                              const RunList& items, const Key& key);
+                                                              const std::function<const RunList*()>& makeItems,
+                                                              const Key& key);
 
 } // namespace morvel
