@@ -312,6 +312,42 @@ void manyFiles(const Context& x, std::size_t count, std::uint64_t size)
     printComparison({what + ": encrypt (sources deleted)", &reference, &full, 1.0});
 }
 
+// What the password check costs a decryption of many small files of no known kind (judged by content
+// against every format, the system's magic and text: its most expensive case), against --no-check on
+// the same files. Encrypted afresh, untimed, before every run.
+void checkCost(const Context& x, std::size_t count, std::uint64_t size)
+{
+    const std::string in = x.work + "/check";
+    std::vector<std::string> encrypted;
+    for (const std::string& name : namesIn(in, count))
+        encrypted.push_back(name + ".zak");
+    const auto decrypt = [&](std::string name, bool check) {
+        std::vector<std::string> argv = {x.zak, "decrypt", "-q", "--password-file", x.passwordFile};
+        if (!check)
+            argv.push_back("--no-check");
+        argv.insert(argv.end(), encrypted.begin(), encrypted.end());
+        Method m{std::move(name), [argv] { run(argv); }};
+        m.prepare = [&x, in, count, size] {
+            makeFiles(in, count, size);
+            run(zakEncrypt(x.zak, x.passwordFile, namesIn(in, count)));
+        };
+        m.cleanup = [in] { removePath(in); };
+        return m;
+    };
+    Method unchecked = decrypt("morvel-zak decrypt --no-check", false);
+    Method checked = decrypt("morvel-zak decrypt", true);
+
+    const std::string what = std::to_string(count) + " x " + formatSize(size);
+    std::printf("\n%s, the password check, %d rounds alternated...\n", what.c_str(), x.settings.repeat);
+    std::fflush(stdout);
+    printLoad("before");
+    measure({&unchecked, &checked}, x.settings.repeat);
+    printLoad("after");
+    printHeader();
+    // The target: the check costs at most 5 %.
+    printComparison({what + ": decrypt, checked", &unchecked, &checked, 1 / 1.05});
+}
+
 // Peak memory of the whole command against file size and file count: equal figures show that
 // memory grows with neither.
 ProcessResult zakPeak(const Context& x, const std::vector<std::string>& files)
@@ -706,6 +742,7 @@ int main(int argc, char** argv)
         if (s.many) {
             manyFiles(x, 10000, 1024);
             manyFiles(x, 100, 10 * kMiB);
+            checkCost(x, 10000, 1024);
         }
         if (s.single)
             memoryOfSize(x, source);

@@ -234,6 +234,21 @@ std::string extensionOf(const fs::path& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "--explain") {
+        // How the check judges files as they are (the right key) and with one key byte changed.
+        for (int i = 2; i < argc; ++i) {
+            const std::string head = readHead(argv[i]);
+            std::string changed = head;
+            for (std::size_t k = 2; k < changed.size(); k += 4)
+                changed[k] = static_cast<char>(changed[k] ^ 0x41);
+            const PasswordJudgement right = judgeDecryptedHead(argv[i], head);
+            const PasswordJudgement wrong = judgeDecryptedHead(argv[i], changed);
+            const char* fits[] = {"fits", "does not fit", "cannot judge"};
+            std::printf("%s: right %s (%s), one byte changed %s (%s)\n", argv[i], fits[static_cast<int>(right.fit)],
+                        kindName(right.kind).c_str(), fits[static_cast<int>(wrong.fit)], kindName(wrong.kind).c_str());
+        }
+        return 0;
+    }
     const Settings settings = parse(argc, argv);
     if (settings.generate)
         generateCorpus(settings);
@@ -302,6 +317,8 @@ int main(int argc, char** argv)
             const bool judged = j.fit == PasswordFit::Fits;
             if (judged)
                 ++tally.fits;
+            else if (settings.verbose)
+                problems.push_back("not judged: " + path);
 
             const QString wrong[4] = {oneChanged(password, rng), caseSwapped(password), QStringLiteral("uzo"),
                                       randomPassword(rng)};

@@ -4,6 +4,7 @@
 #include "cli/MessageTexts.h"
 #include "cli/Misfits.h"
 #include "cli/RunCommand.h"
+#include "cli/SystemReasons.h"
 #include "cli/Text.h"
 #include "core/fs/File.h"
 #include "core/fs/FileKind.h"
@@ -35,7 +36,7 @@ QString unreadable(const std::string& name)
 {
     struct stat st;
     if (::stat(name.c_str(), &st) != 0)
-        return QString::fromStdString(errnoText(errno));
+        return systemReason(errno);
     if (!S_ISREG(st.st_mode))
         return notRegular(st.st_mode);
     return {};
@@ -50,9 +51,8 @@ void writeAll(const char* data, std::size_t n)
         if (w < 0 && (errno == EPIPE || errno == EINTR))
             throw Stopped();
         if (w < 0) {
-            throw ExitError(
-                exitcode::kFileFailed,
-                Text::tr("cannot write to standard output: %1").arg(QString::fromStdString(errnoText(errno))));
+            throw ExitError(exitcode::kFileFailed,
+                            Text::tr("cannot write to standard output: %1").arg(systemReason(errno)));
         }
         data += w;
         n -= static_cast<std::size_t>(w);
@@ -143,6 +143,35 @@ int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPa
                                 : Text::tr("the password does not seem to fit these files; they were not written:");
     printMessage(misfitMessage(heading, misfits, MisfitHint::Cat));
     return exitcode::kPasswordMisfit;
+}
+
+void refuseTerminalOutput()
+{
+    if (::isatty(STDOUT_FILENO))
+        throw ExitError(exitcode::kUsage, Text::tr("standard output is a terminal; “-” writes the stream there: "
+                                                   "send it to a file or a pipe (> FILE, | COMMAND)"));
+}
+
+int filterStream(const Key& key, bool checkPassword)
+{
+    refuseTerminalOutput();
+    std::vector<char> buffer(kTransformBlock);
+    try {
+        const QString misfit = catOne(kStdinName, key, buffer, checkPassword);
+        if (misfit.isEmpty())
+            return exitcode::kOk;
+        // Judged as cat judges "-": the same words.
+        printMessage(misfitMessage(Text::tr("the password does not seem to fit these files; nothing was written:"),
+                                   {{kStdinName, misfit}}, MisfitHint::Cat));
+        return exitcode::kPasswordMisfit;
+    } catch (const Stopped&) {
+        if (interruptSignal() != SIGPIPE)
+            printMessage(Text::tr("interrupted."));
+        return interruptExitCode();
+    } catch (const Error& e) {
+        printMessage(Text::tr("standard input: %1").arg(errorWords(e)));
+        return exitcode::kFileFailed;
+    }
 }
 
 } // namespace morvel::zak

@@ -19,4 +19,13 @@ namespace morvel::zak {
 // are written, and the misfits are named at the end (exit code 4).
 int catFiles(const std::vector<std::string>& names, const Key& key, bool checkPassword = true);
 
+// Throws ExitError (exit code 2) when standard output is a terminal: a filter's output is for a file
+// or a pipe, not for the screen.
+void refuseTerminalOutput();
+
+// encrypt - and decrypt -: standard input transformed with `key` to standard output, nothing on
+// disk. With `checkPassword` (decrypt), a stream whose decrypted beginning does not fit is not
+// written at all (exit code 4), as cat - does. Returns the exit code.
+int filterStream(const Key& key, bool checkPassword);
+
 } // namespace morvel::zak

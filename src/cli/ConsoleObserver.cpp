@@ -43,6 +43,44 @@ bool ConsoleObserver::cancelRequested()
     return interruptSignal() != 0;
 }
 
+void ConsoleObserver::listDone(Command command)
+{
+    listed_ = command;
+}
+
+void ConsoleObserver::filesDone(std::size_t count)
+{
+    if (!listed_)
+        return;
+    clearLine();
+    for (; doneShown_ < count && doneShown_ < plan_.size(); ++doneShown_) {
+        const QString source = quotedName(plan_.items.source(doneShown_));
+        QString line;
+        switch (*listed_) {
+        case Command::Encrypt:
+            line = Text::tr("%1: encrypted into %2").arg(source, quotedName(plan_.items.dest(doneShown_)));
+            break;
+        case Command::Rekey:
+            line = Text::tr("%1: given the new password").arg(source);
+            break;
+        default:
+            line = Text::tr("%1: decrypted into %2").arg(source, quotedName(plan_.items.dest(doneShown_)));
+        }
+        std::fprintf(out_, "%s\n", utf8(line).c_str());
+    }
+    std::fflush(out_);
+}
+
+// Takes the progress line away, so that a line of its own can take its place.
+void ConsoleObserver::clearLine()
+{
+    if (!lineOpen_)
+        return;
+    std::fprintf(out_, "\r%s\r", std::string(lastWidth_, ' ').c_str());
+    lineOpen_ = false;
+    lastWidth_ = 0;
+}
+
 void ConsoleObserver::show(bool force)
 {
     if (!showProgress_)

@@ -1,11 +1,14 @@
-// Watches a run from the console: progress on stderr, and Ctrl+C turned into a clean stop.
+// Watches a run from the console: progress on stderr, with --verbose a line for each file done,
+// and Ctrl+C turned into a clean stop.
 #pragma once
 
+#include "cli/Options.h"
 #include "core/run/Run.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@ public:
     void fileStarted(std::size_t index) override;
     void bytesDone(std::uint64_t bytes) override;
     bool cancelRequested() override;
+    void filesDone(std::size_t count) override;
+
+    // Says of each file done what became of it (--verbose); `command` names what the run does.
+    void listDone(Command command);
 
     // Ends the progress line, so that what follows starts on a line of its own.
     void finish();
@@ -27,6 +34,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     void show(bool force);
+    void clearLine();
 
     const RunPlan& plan_;
     std::uint64_t total_ = 0;
@@ -39,6 +47,8 @@ private:
     Clock::time_point lastShown_;
     std::size_t lastWidth_ = 0;
     bool lineOpen_ = false;
+    std::optional<Command> listed_; // set: a line for each file done
+    std::size_t doneShown_ = 0;
 };
 
 } // namespace morvel::zak

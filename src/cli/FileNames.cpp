@@ -2,6 +2,7 @@
 
 #include "cli/MessageTexts.h"
 #include "cli/RunCommand.h"
+#include "cli/SystemReasons.h"
 #include "cli/Text.h"
 #include "core/fs/FileKind.h"
 #include "core/fs/TempFile.h"
@@ -38,8 +39,8 @@ std::string readList(const std::string& path)
     if (fd >= 0 && !fromStdin)
         ::close(fd);
     if (err != 0) {
-        throw ExitError(exitcode::kUsage, Text::tr("cannot read the list of names %1: %2")
-                                              .arg(quotedName(path), QString::fromStdString(errnoText(err))));
+        throw ExitError(exitcode::kUsage,
+                        Text::tr("cannot read the list of names %1: %2").arg(quotedName(path), systemReason(err)));
     }
     return text;
 }
@@ -67,6 +68,12 @@ public:
         if (options_.recursive && ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             walk(name);
             return;
+        }
+        if (!options_.recursive && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            throw ExitError(
+                exitcode::kFileFailed,
+                Text::tr("%1 is a folder; use -r to take the files in it. Nothing changed.").arg(quotedName(name)));
         }
         // The plan judges the file, as a name given; its name must promise a counterpart.
         if (options_.command != Command::Encrypt && !(options_.command == Command::Cat && name == kStdinName))

@@ -1,5 +1,6 @@
 #include "cli/MessageTexts.h"
 
+#include "cli/SystemReasons.h"
 #include "cli/Text.h"
 
 #include <algorithm>
@@ -90,13 +91,16 @@ QString messageText(const Message& m)
             .arg(name(0));
     case MessageId::CannotDelete:
         return Text::tr("Cannot delete the file %1: %2. The file and its counterpart remain on disk")
-            .arg(name(0), coreText(m.cause));
+            .arg(name(0), reasonText(m.cause));
     case MessageId::TemporaryVanished:
         return Text::tr("The temporary file %1 disappeared during the run (another program deleted it); the source "
                         "file is unchanged")
             .arg(name(0));
     case MessageId::NoTemporary:
         return Text::tr("Cannot create a temporary file in %1").arg(name(0));
+    case MessageId::TemporaryRefused:
+        return Text::tr("Cannot create a temporary file in %1: %2")
+            .arg(name(0), systemReason(static_cast<int>(m.count)));
     case MessageId::FileInUse:
         return Text::tr("The file %1 is being worked on by another run of the program").arg(name(0));
     case MessageId::PasswordCharacter:
@@ -114,13 +118,13 @@ QString messageText(const Message& m)
 QString errorTextFor(const ErrorReport& error)
 {
     if (!error.message)
-        return coreText(withFullStop(error.text));
+        return QString::fromStdString(withFullStop(utf8(reasonText(error.text))));
     return QString::fromStdString(withFullStop(utf8(messageText(*error.message))));
 }
 
 QString errorWords(const Error& error)
 {
-    return error.message() ? messageText(*error.message()) : coreText(error.what());
+    return error.message() ? messageText(*error.message()) : reasonText(error.what());
 }
 
 QString kindText(FileType type, KindRole role)

@@ -1,6 +1,7 @@
 #include "cli/Password.h"
 
 #include "cli/Interrupt.h"
+#include "cli/SystemReasons.h"
 #include "cli/Text.h"
 #include "core/cipher/Key.h"
 #include "core/text/Error.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,15 +29,14 @@ QString tooLong()
     return Text::tr("the line with the password is longer than 64 KiB; that does not look like a password");
 }
 
-QString systemError(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 // Reads from `fd` up to and including the first line feed. Waits with poll so that Ctrl+C
 // ends the wait even though reads are restarted after signals.
-std::string readLine(int fd)
+std::string readLine(int fd, const QString& source)
 {
+    const auto failed = [&source](int err) {
+        return ExitError(exitcode::kPassword,
+                         Text::tr("cannot read the password from %1: %2").arg(source, systemReason(err)));
+    };
     std::string line;
     for (;;) {
         if (interruptSignal() != 0)
@@ -43,7 +44,9 @@ std::string readLine(int fd)
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, 200);
         if (ready < 0 && errno != EINTR)
-            throw ExitError(exitcode::kPassword, Text::tr("cannot read the password: %1").arg(systemError(errno)));
+            throw failed(errno);
+        if (ready > 0 && (p.revents & POLLNVAL))
+            throw failed(EBADF);
         if (ready <= 0)
             continue;
         char c;
@@ -51,7 +54,7 @@ std::string readLine(int fd)
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0)
-            throw ExitError(exitcode::kPassword, Text::tr("cannot read the password: %1").arg(systemError(errno)));
+            throw failed(errno);
         if (n == 0)
             return line;
         line += c;
@@ -64,11 +67,18 @@ std::string readLine(int fd)
 
 std::string readFileLine(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
-        throw ExitError(exitcode::kPassword, Text::tr("cannot open the password file %1: %2")
-                                                 .arg(quotedName(path), QString::fromStdString(errnoText(err))));
+        throw ExitError(exitcode::kPassword,
+                        Text::tr("cannot open the password file %1: %2").arg(quotedName(path), systemReason(err)));
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw ExitError(
+            exitcode::kPassword,
+            Text::tr("the password file %1 is a folder; name the file that holds the password").arg(quotedName(path)));
     }
     std::string text;
     char buffer[4096];
@@ -79,8 +89,8 @@ std::string readFileLine(const std::string& path)
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            throw ExitError(exitcode::kPassword, Text::tr("cannot read the password file %1: %2")
-                                                     .arg(quotedName(path), QString::fromStdString(errnoText(err))));
+            throw ExitError(exitcode::kPassword,
+                            Text::tr("cannot read the password file %1: %2").arg(quotedName(path), systemReason(err)));
         }
         text.append(buffer, static_cast<std::size_t>(n));
         if (n == 0 || std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
@@ -127,7 +137,7 @@ public:
         const std::string text = utf8(prompt);
         if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
             throw ExitError(exitcode::kPassword, Text::tr("cannot write to the terminal"));
-        return firstLine(readLine(fd_));
+        return firstLine(readLine(fd_, Text::tr("the terminal")));
     }
 
 private:
@@ -182,7 +192,10 @@ std::string readPassword(const Options& options)
         text = readFileLine(options.passwordFile);
         break;
     case PasswordSource::Stdin:
-        text = firstLine(readLine(STDIN_FILENO));
+        text = firstLine(readLine(STDIN_FILENO, Text::tr("standard input")));
+        break;
+    case PasswordSource::Descriptor:
+        text = firstLine(readLine(options.passwordFd, Text::tr("file descriptor %1").arg(options.passwordFd)));
         break;
     case PasswordSource::Terminal:
         text = fromTerminal(options.command == Command::Encrypt);

@@ -81,6 +81,8 @@ int executeRun(RunList files, const Key& key, const Options& options)
 
     const bool showProgress = options.progress.value_or(!options.quiet && ::isatty(STDERR_FILENO));
     ConsoleObserver observer(plan, showProgress);
+    if (options.verbose)
+        observer.listDone(options.command);
     const RunResult result = runTransforms(plan, key, runOptions, &observer);
     observer.finish();
 

@@ -8,15 +8,43 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+#include <string_view>
 
 namespace morvel::zak {
 namespace {
 
 bool g_polish = false;
+bool g_asciiQuotes = false;
 
 bool isSet(const char* value)
 {
     return value && *value;
+}
+
+// The locale of a category, as the C library picks it: LC_ALL, the category's variable, LANG.
+const char* localeOf(const char* lcAll, const char* category, const char* lang)
+{
+    return isSet(lcAll) ? lcAll : isSet(category) ? category : lang;
+}
+
+bool isCLocale(const char* name)
+{
+    return !isSet(name) || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
+           std::string_view(name).substr(0, 2) == "C.";
+}
+
+// "UTF-8", "utf8", "UTF8" ...
+bool codesetIsUtf8(std::string_view codeset)
+{
+    std::string plain;
+    for (const char c : codeset) {
+        if (c != '-' && c != '_')
+            plain += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return plain == "utf8";
 }
 
 void appendHex(std::string& out, unsigned char byte)
@@ -29,15 +57,52 @@ void appendHex(std::string& out, unsigned char byte)
 
 } // namespace
 
-bool polishLocale(const char* lcAll, const char* lcMessages, const char* lang) noexcept
+bool polishMessages(const char* lcAll, const char* lcMessages, const char* lang, const char* language)
 {
-    const char* chosen = isSet(lcAll) ? lcAll : isSet(lcMessages) ? lcMessages : lang;
-    return isSet(chosen) && chosen[0] == 'p' && chosen[1] == 'l';
+    const char* chosen = localeOf(lcAll, lcMessages, lang);
+    if (isCLocale(chosen))
+        return false; // gettext reads no LANGUAGE under C: its texts are the source's
+    if (isSet(language)) {
+        std::string_view list(language);
+        while (!list.empty()) {
+            const std::string_view entry = list.substr(0, list.find(':'));
+            list.remove_prefix(std::min(list.size(), entry.size() + 1));
+            if (entry.substr(0, 2) == "pl")
+                return true;
+            if (entry.substr(0, 2) == "en" || entry == "C")
+                return false;
+        }
+        return false; // no language of the list has a translation: the source's English
+    }
+    return chosen[0] == 'p' && chosen[1] == 'l';
+}
+
+bool utf8Charset(const char* lcAll, const char* lcCtype, const char* lang)
+{
+    const char* chosen = localeOf(lcAll, lcCtype, lang);
+    if (isSet(chosen) && std::string_view(chosen).substr(0, 2) == "C.")
+        return codesetIsUtf8(std::string_view(chosen).substr(2));
+    if (isCLocale(chosen))
+        return false;
+    std::string_view name(chosen);
+    name = name.substr(0, name.find('@'));
+    const std::size_t dot = name.find('.');
+    if (dot != std::string_view::npos)
+        return codesetIsUtf8(name.substr(dot + 1));
+    // No codeset in the name: the installed locale's own, if it is installed.
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, chosen, locale_t(nullptr));
+    if (locale == locale_t(nullptr))
+        return false;
+    const bool utf8 = codesetIsUtf8(::nl_langinfo_l(CODESET, locale));
+    ::freelocale(locale);
+    return utf8;
 }
 
 void chooseLanguage()
 {
-    g_polish = polishLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    g_asciiQuotes = !utf8Charset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    g_polish =
+        polishMessages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"), std::getenv("LANGUAGE"));
     if (!g_polish)
         return; // English is the source
     static QTranslator translator;
@@ -130,7 +195,14 @@ std::string sizeText(std::uint64_t bytes)
 
 std::string utf8(const QString& text)
 {
-    return text.toStdString();
+    if (!g_asciiQuotes)
+        return text.toStdString();
+    QString plain = text;
+    for (const char16_t quote : {u'\u201C', u'\u201D', u'\u201E'})
+        plain.replace(QChar(quote), QLatin1Char('"'));
+    for (const char16_t quote : {u'\u2018', u'\u2019', u'\u201A'})
+        plain.replace(QChar(quote), QLatin1Char('\''));
+    return plain.toStdString();
 }
 
 void printMessage(const QString& text)

@@ -77,6 +77,8 @@ std::string messageText(const Message& m)
     case MessageId::TemporaryVanished:
         return "Plik tymczasowy " + name(0) +
                " zniknął w czasie przebiegu (usunął go inny program); plik źródłowy jest bez zmian";
+    case MessageId::TemporaryRefused:
+        return m.cause; // the error box's fixed text for the code, as before the temporary had a name
     case MessageId::NoTemporary:
         return "Nie można utworzyć pliku tymczasowego w " + name(0);
     case MessageId::FileInUse:

@@ -389,9 +389,9 @@ TEST_F(CliTest, AStoppedRunSaysWhatIsOnDiskInTheUsersLanguage)
         bool interrupt; // else "b" is written to meanwhile
         const char* end;
     } cases[] = {
-        {"LC_ALL=C", true, "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
+        {"LC_ALL=C.UTF-8", true, "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
         {"LC_ALL=pl_PL.UTF-8", true, "Gotowe pliki: 1 z 3; „b” i następne bez zmian.\n"},
-        {"LC_ALL=C", false,
+        {"LC_ALL=C.UTF-8", false,
          "morvel-zak: “b”: The file “b” changed during the run; it was left as it was.\n"
          "Files done: 1 of 3; “b” and the ones after it are unchanged.\n"},
         {"LC_ALL=pl_PL.UTF-8", false,

@@ -295,7 +295,7 @@ TEST_F(CliTest, ARefusalIsToldInTheUsersLanguage)
         for (const bool english : {true, false}) {
             std::vector<std::string> args = {c.args.front(), "--password-file", pw};
             args.insert(args.end(), c.args.begin() + 1, c.args.end());
-            const Outcome o = zak(args, {}, {english ? "LC_ALL=C" : "LC_ALL=pl_PL.UTF-8"});
+            const Outcome o = zak(args, {}, {english ? "LC_ALL=C.UTF-8" : "LC_ALL=pl_PL.UTF-8"});
             EXPECT_EQ(o.code, 1) << o.err;
             const std::string expected = "morvel-zak: " + std::string(english ? c.english : c.polish) + "\n" +
                                          (english ? "Nothing changed." : "Nic nie zmieniono.") + "\n";

@@ -118,10 +118,15 @@ TEST_F(CliModes, RecursionRefusesANamedLinkAndEntersALinkedFolderOnlyWithASlash)
     EXPECT_EQ(tree(dir.path()),
               (std::map<std::string, std::string>{{"d/a.zak", xored("plain", "klucz")}, {"link", "-> d"}}));
 
-    // Without -r a folder is refused as before.
-    o = zak({"decrypt", "--password-file", pw(), "d"}, {}, {"LANG=C"});
-    EXPECT_EQ(o.code, 2) << o.err;
-    EXPECT_TRUE(contains(o.err, "“d” does not end in “.zak”")) << o.err;
+    // Without -r a folder is refused, and the refusal says what would take it.
+    for (const char* command : {"encrypt", "decrypt", "cat"}) {
+        o = zak({command, "--password-file", pw(), "d"}, {}, {"LANG=C.UTF-8"});
+        EXPECT_EQ(o.code, 1) << command << o.err;
+        EXPECT_EQ(o.err, "morvel-zak: “d” is a folder; use -r to take the files in it. Nothing changed.\n") << command;
+    }
+    o = zak({"encrypt", "--password-file", pw(), "d"});
+    EXPECT_TRUE(contains(o.err, "„d” jest katalogiem; użyj -r, by wziąć pliki w nim. Nic nie zmieniono.")) << o.err;
+    EXPECT_EQ(readFile(dir / "d/a.zak"), xored("plain", "klucz"));
 }
 
 TEST_F(CliModes, NamesComeFromAListNulSeparatedOnesMayHoldANewline)
@@ -254,23 +259,35 @@ TEST_F(CliModes, CatChecksEveryNameBeforeItWritesAByte)
         });
 }
 
-// The language follows the first of LC_ALL, LC_MESSAGES and LANG that is set, by its name:
-// the Polish locale need not be installed.
+// The language is chosen as gettext chooses it, by the locale's name (the Polish locale need not be
+// installed): the first of LC_ALL, LC_MESSAGES and LANG that is set, unless a LANGUAGE list names
+// Polish or English first; under C or POSIX, LANGUAGE counts for nothing. Quotation marks are
+// curly only under a UTF-8 character set.
 TEST_F(CliModes, HelpAndMessagesAreEnglishByDefaultAndPolishUnderAPolishLocale)
 {
     struct Case {
         std::vector<std::string> env;
         bool polish;
+        bool curlyQuotes;
     };
     const Case cases[] = {
-        {{"LANG=C"}, false},
-        {{"LANG=pl_PL.UTF-8"}, true},
-        {{"LANG=pl"}, true},
-        {{"LC_ALL=C", "LANG=pl_PL.UTF-8"}, false},
-        {{"LC_MESSAGES=pl_PL", "LANG=en_US.UTF-8"}, true},
-        {{"LC_ALL=", "LC_MESSAGES=", "LANG=pl_PL.ISO-8859-2"}, true},
-        {{"LANG=en_PL.UTF-8"}, false},
-        {{"LANGUAGE=pl"}, false}, // LANGUAGE alone does not choose the locale
+        {{"LANG=C"}, false, false},
+        {{"LANG=C.UTF-8"}, false, true},
+        {{"LANG=pl_PL.UTF-8"}, true, true},
+        {{"LANG=pl"}, true, false},
+        {{"LC_ALL=C", "LANG=pl_PL.UTF-8"}, false, false},
+        {{"LC_MESSAGES=pl_PL", "LANG=en_US.UTF-8"}, true, true},
+        {{"LC_ALL=", "LC_MESSAGES=", "LANG=pl_PL.ISO-8859-2"}, true, false},
+        {{"LC_CTYPE=pl_PL.ISO-8859-2", "LANG=pl_PL.UTF-8"}, true, false},
+        {{"LANG=en_PL.UTF-8"}, false, true},
+        {{"LANGUAGE=pl"}, false, false}, // LANGUAGE alone does not choose the locale
+        {{"LANG=C.UTF-8", "LANGUAGE=pl"}, false, true},
+        {{"LANG=POSIX", "LANGUAGE=pl"}, false, false},
+        {{"LANG=en_US.UTF-8", "LANGUAGE=pl:en"}, true, true},
+        {{"LANG=en_US.UTF-8", "LANGUAGE=de:pl_PL"}, true, true},
+        {{"LANG=pl_PL.UTF-8", "LANGUAGE=en_GB:pl"}, false, true},
+        {{"LANG=pl_PL.UTF-8", "LANGUAGE=de:fr"}, false, true}, // no translation in the list: the source's
+        {{"LANG=pl_PL.UTF-8", "LANGUAGE="}, true, true},
     };
     writeFile(dir / "a.txt", "plain");
     for (const Case& c : cases) {
@@ -290,11 +307,15 @@ TEST_F(CliModes, HelpAndMessagesAreEnglishByDefaultAndPolishUnderAPolishLocale)
 
         o = zak({"decrypt", "a.txt"}, {}, c.env);
         EXPECT_EQ(o.code, 2);
-        EXPECT_EQ(o.err, c.polish ? "morvel-zak: „a.txt” nie kończy się na „.zak”; nic nie zmieniono\n"
-                                    "Pomoc: morvel-zak --help\n"
-                                  : "morvel-zak: “a.txt” does not end in “.zak”; nothing changed\n"
-                                    "Help: morvel-zak --help\n")
-            << what;
+        const std::string curly = c.polish ? "morvel-zak: „a.txt” nie kończy się na „.zak”; nic nie zmieniono\n"
+                                             "Pomoc: morvel-zak --help\n"
+                                           : "morvel-zak: “a.txt” does not end in “.zak”; nothing changed\n"
+                                             "Help: morvel-zak --help\n";
+        const std::string ascii = c.polish ? "morvel-zak: \"a.txt\" nie kończy się na \".zak\"; nic nie zmieniono\n"
+                                             "Pomoc: morvel-zak --help\n"
+                                           : "morvel-zak: \"a.txt\" does not end in \".zak\"; nothing changed\n"
+                                             "Help: morvel-zak --help\n";
+        EXPECT_EQ(o.err, c.curlyQuotes ? curly : ascii) << what;
     }
     EXPECT_EQ(readFile(dir / "a.txt"), "plain");
 }
@@ -302,15 +323,15 @@ TEST_F(CliModes, HelpAndMessagesAreEnglishByDefaultAndPolishUnderAPolishLocale)
 TEST_F(CliModes, ARunSpeaksEnglishToo)
 {
     writeFile(dir / "a", std::string(5000, 'x'));
-    Outcome o = zak({"encrypt", "--progress", "--password-file", pw(), "a"}, {}, {"LANG=C"});
+    Outcome o = zak({"encrypt", "--progress", "--password-file", pw(), "a"}, {}, {"LANG=C.UTF-8"});
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_TRUE(contains(o.err, "[1/1] 0 B of 4.9 KiB (0%)  a\n")) << o.err; // a decimal point
     EXPECT_TRUE(contains(o.err, "Files encrypted: 1.\n")) << o.err;
-    o = zak({"encrypt", "--password-file", pw(), "a"}, {}, {"LANG=C"});
+    o = zak({"encrypt", "--password-file", pw(), "a"}, {}, {"LANG=C.UTF-8"});
     EXPECT_EQ(o.code, 1);
     EXPECT_TRUE(contains(o.err, "morvel-zak: “a”: File not found.\n")) << o.err;
     writeFile(dir / "b", "");
-    o = zak({"encrypt", "--password-file", passwordFile("żółw日\n"), "b"}, {}, {"LANG=C"});
+    o = zak({"encrypt", "--password-file", passwordFile("żółw日\n"), "b"}, {}, {"LANG=C.UTF-8"});
     EXPECT_EQ(o.code, 3);
     EXPECT_TRUE(contains(o.err, "the password has the character “日”")) << o.err;
 }

@@ -45,19 +45,19 @@ TEST_F(CliPassword, AWrongPasswordForEveryFileChangesNothing)
     };
     for (const char* wrong : {"PIES\n", "uzo\n", "Pi3s\n"}) {
         for (const Case& c : cases) {
-            const Outcome o = zak(c.args, wrong, {"LC_ALL=C"});
+            const Outcome o = zak(c.args, wrong, {"LC_ALL=C.UTF-8"});
             EXPECT_EQ(o.code, 4) << c.what << ", " << wrong << o.err;
             EXPECT_EQ(o.out, "") << c.what;
             EXPECT_EQ(snapshot(dir.path()), before) << c.what;
         }
     }
-    Outcome o = zak({"decrypt", "--password-stdin", "list.txt.zak", "obraz.png.zak"}, "uzo\n", {"LC_ALL=C"});
+    Outcome o = zak({"decrypt", "--password-stdin", "list.txt.zak", "obraz.png.zak"}, "uzo\n", {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; nothing changed:\n"
                      "  “list.txt.zak”: after decryption it does not look like text\n"
                      "  “obraz.png.zak”: after decryption it does not look like PNG\n"
                      "Check the password (only its first four characters count), or decrypt anyway with "
                      "--no-check.\n");
-    o = zak({"cat", "--password-stdin", "list.txt.zak"}, "uzo\n", {"LC_ALL=C"});
+    o = zak({"cat", "--password-stdin", "list.txt.zak"}, "uzo\n", {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; nothing was written:\n"
                      "  “list.txt.zak”: after decryption it does not look like text\n"
                      "Check the password (only its first four characters count), or read them anyway with "
@@ -74,7 +74,7 @@ TEST_F(CliPassword, AMixedBatchDecryptsTheFilesThatFitAndLeavesTheMisfits)
     writeFile(dir / "inny.txt.zak", other);
 
     Outcome o =
-        zak({"cat", "--password-stdin", "list.txt.zak", "inny.txt.zak", "obraz.png.zak"}, "Pies\n", {"LC_ALL=C"});
+        zak({"cat", "--password-stdin", "list.txt.zak", "inny.txt.zak", "obraz.png.zak"}, "Pies\n", {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(o.code, 4) << o.err;
     EXPECT_EQ(o.out, kLetter + fixture("obraz.png")) << "the misfit's bytes are not among them";
     EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; they were not written:\n"
@@ -83,7 +83,7 @@ TEST_F(CliPassword, AMixedBatchDecryptsTheFilesThatFitAndLeavesTheMisfits)
                      "--no-check.\n");
 
     o = zak({"decrypt", "--password-stdin", "dane.xyzzy.zak", "inny.txt.zak", "list.txt.zak", "obraz.png.zak"},
-            "Pies\n", {"LC_ALL=C"});
+            "Pies\n", {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(o.code, 4) << o.err;
     EXPECT_EQ(o.err, "Files decrypted: 3.\n"
                      "morvel-zak: the password does not seem to fit these files; they were left unchanged:\n"
@@ -98,7 +98,7 @@ TEST_F(CliPassword, AMixedBatchDecryptsTheFilesThatFitAndLeavesTheMisfits)
     // A failure among the files that fit is what the exit status tells; the misfit is named too.
     writeFile(dir / "zzz.txt.zak", xored(kLetter, "Pies"));
     writeFile(dir / "zzz.txt", "in the way");
-    o = zak({"decrypt", "--password-stdin", "inny.txt.zak", "zzz.txt.zak"}, "Pies\n", {"LC_ALL=C"});
+    o = zak({"decrypt", "--password-stdin", "inny.txt.zak", "zzz.txt.zak"}, "Pies\n", {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(o.code, 1) << o.err;
     EXPECT_TRUE(contains(o.err, "they were left unchanged:\n  “inny.txt.zak”")) << o.err;
     EXPECT_EQ(readFile(dir / "inny.txt.zak"), other);
@@ -132,8 +132,8 @@ TEST_F(CliPassword, RekeyChecksTheOldPasswordFirst)
     const auto before = snapshot(dir.path());
     const std::string newPw = passwordFile("nowe\n", "new");
     // No terminal and no --new-password-file: asking for the new password would end with 3.
-    Outcome o =
-        zak({"rekey", "--password-stdin", "dane.xyzzy.zak", "list.txt.zak", "obraz.png.zak"}, "uzo\n", {"LC_ALL=C"});
+    Outcome o = zak({"rekey", "--password-stdin", "dane.xyzzy.zak", "list.txt.zak", "obraz.png.zak"}, "uzo\n",
+                    {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(o.code, 4) << o.err;
     EXPECT_EQ(o.err, "morvel-zak: the password does not seem to fit these files; nothing changed:\n"
                      "  “list.txt.zak”: after decryption it does not look like text\n"
@@ -195,7 +195,7 @@ TEST_F(CliPassword, RecoverPasswordSaysWhenItIsNotSure)
     for (int i = 0; numbers.size() < 3000; ++i)
         numbers += std::to_string(100000 + i * 7919 % 900000) + ',' + std::to_string(i % 97) + '\n';
     writeFile(dir / "liczby.csv.zak", xored(numbers, "Pies"));
-    const Outcome o = zak({"recover-password", "liczby.csv.zak"}, "", {"LC_ALL=C"});
+    const Outcome o = zak({"recover-password", "liczby.csv.zak"}, "", {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(o.code, 6) << o.err;
     EXPECT_EQ(o.out, "") << "no key on standard output that may be wrong";
     EXPECT_TRUE(contains(o.err, "not sure of the password")) << o.err;

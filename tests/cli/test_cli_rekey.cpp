@@ -140,7 +140,7 @@ TEST_F(CliRekey, AFileIsReplacedOnlyWhileItIsStillTheFileRead)
 
 TEST_F(CliRekey, HelpListsRekeyInEnglishAndPolish)
 {
-    Outcome o = zak({"--help"}, {}, {"LANG=C"});
+    Outcome o = zak({"--help"}, {}, {"LANG=C.UTF-8"});
     EXPECT_TRUE(contains(o.out, "morvel-zak rekey [OPTIONS] FILE.zak...")) << o.out;
     EXPECT_TRUE(contains(o.out, "--new-password-file FILE")) << o.out;
     o = zak({"--help"});

@@ -232,7 +232,7 @@ TEST_F(CliStreams, ANulInAPasswordIsShownAndTheMessageGoesOn)
     EXPECT_EQ(o.code, 3);
     EXPECT_EQ(o.err, "morvel-zak: hasło zawiera znak „\\0”, którego nie ma w stronie kodowej Windows-1250. Użyj "
                      "innego znaku; żaden plik nie został zmieniony\n");
-    o = zak({"encrypt", "--password-stdin", "a"}, std::string("\0\n", 2), {"LANG=C"});
+    o = zak({"encrypt", "--password-stdin", "a"}, std::string("\0\n", 2), {"LANG=C.UTF-8"});
     EXPECT_EQ(o.code, 3);
     EXPECT_TRUE(contains(o.err, "character “\\0”, which the Windows-1250 code page does not have")) << o.err;
     EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a", "plain"}}));

@@ -245,6 +245,114 @@ TEST(PasswordCheck, NamesAreJudgedByTheirLastComponentInAnyCase)
         EXPECT_EQ(kindName(promisedKind(k.name)), k.kind) << k.name;
 }
 
+namespace {
+
+// Text as other encodings hold it: UTF-16 and UTF-32 of Polish with typographic quotes and dashes (whose
+// bytes one by one are control characters), and Russian in Windows-1251 (all its letters above 127).
+std::string wide(const QString& text, int width, bool little, bool bom)
+{
+    std::string out;
+    const auto put = [&](char32_t v) {
+        for (int k = 0; k < width; ++k) {
+            const int shift = 8 * (little ? k : width - 1 - k);
+            out += static_cast<char>((v >> shift) & 0xFF);
+        }
+    };
+    if (bom)
+        put(0xFEFF);
+    for (const char32_t v : text.toUcs4())
+        put(v);
+    return out;
+}
+
+std::string windows1251(const QString& text)
+{
+    std::string out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        out += static_cast<char>(u >= 0x410 && u <= 0x44F ? 0xC0 + (u - 0x410) : u < 0x80 ? u : '?');
+    }
+    return out;
+}
+
+QString repeated(const QString& text, int times)
+{
+    QString all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+} // namespace
+
+TEST(PasswordCheck, TextInOtherEncodingsIsJudgedBothWays)
+{
+    const QString polish = repeated(QStringLiteral("Raport kwartalny — „wyniki” są dobre, a ich ocena ’24 też.\n"
+                                                   "Zażółć gęślą jaźń; sprzedaż wzrosła o 12 procent.\n"),
+                                    12);
+    const QString russian =
+        repeated(QStringLiteral("Отчет готов, спасибо за помощь. Завтра обсудим план работ.\n"), 12);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } texts[] = {
+        {"UTF-16LE", wide(polish, 2, true, false)},  {"UTF-16LE BOM", wide(polish, 2, true, true)},
+        {"UTF-16BE", wide(polish, 2, false, false)}, {"UTF-16BE BOM", wide(polish, 2, false, true)},
+        {"Windows-1251", windows1251(russian)},
+    };
+    for (const auto& t : texts) {
+        for (const QString& right : {QStringLiteral("Pies"), QStringLiteral("k0t!")}) {
+            const std::string enc = encrypted(t.bytes, bytesOf(right));
+            EXPECT_EQ(checkPassword("raport.txt", enc, Key(bytesOf(right))).fit, PasswordFit::Fits) << t.what;
+            for (const QString& wrong : {QStringLiteral("uzo"), QStringLiteral("Marzec2024")})
+                EXPECT_EQ(checkPassword("raport.txt", enc, Key(bytesOf(wrong))).fit, PasswordFit::DoesNotFit)
+                    << t.what << " " << right.toStdString() << " tried as " << wrong.toStdString();
+        }
+    }
+}
+
+TEST(PasswordCheck, KindsKnownOnlyByTheSystemsMagicAreJudged)
+{
+    // JPEG 2000 and FITS (a header of text) are not among the program's own formats; the system's MIME
+    // database knows them by their first bytes.
+    std::string jp2("\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
+                    "ftypjp2 \0\0\0\0jp2 \0\0\0\x2Djp2hihdr",
+                    44);
+    jp2 += randomBytes(2000, 7);
+    std::string fits;
+    for (const char* card :
+         {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2", "END"})
+        fits += (std::string(card) + std::string(80, ' ')).substr(0, 80);
+    fits += randomBytes(2000, 8);
+    const struct {
+        const char* name;
+        const std::string& plain;
+    } files[] = {{"skan.jp2", jp2}, {"niebo.fits", fits}};
+    for (const auto& f : files) {
+        const std::string enc = encrypted(f.plain, "Pies");
+        EXPECT_EQ(checkPassword(f.name, enc, Key("Pies")).fit, PasswordFit::Fits) << f.name;
+        for (const char* wrong : {"uzo", "pIES", "Pias"})
+            EXPECT_EQ(checkPassword(f.name, enc, Key(wrong)).fit, PasswordFit::DoesNotFit) << f.name << " " << wrong;
+    }
+}
+
+TEST(PasswordCheck, RecordsSplitByInformationSeparatorsRaiseNoAlarm)
+{
+    // A library record (MARC): a directory of digits, then fields and subfields split by 0x1E and 0x1F.
+    std::string record = "01448nam a2200169 a 4500001001400000003001200014100003600026245009000062";
+    for (int i = 0; i < 20; ++i)
+        record += "\x1e  \x1f"
+                  "aSoldevila Mat\xc3\xad"
+                  "as, Pau\x1f"
+                  "eauthor.\x1e"
+                  "00\x1f"
+                  "aRecursos humanos en el "
+                  "alojamiento\x1f"
+                  "h[electronic resource]";
+    EXPECT_NE(judgeDecryptedHead("rekord.mrc", record).fit, PasswordFit::DoesNotFit);
+    EXPECT_NE(judgeDecryptedHead("rekord", record).fit, PasswordFit::DoesNotFit);
+}
+
 TEST(PasswordCheck, AnExtensionOfTwoKindsFitsEither)
 {
     // ".pm" is a Perl module or a PageMaker document: Perl fits, garbage fits neither.

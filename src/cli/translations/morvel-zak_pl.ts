@@ -76,16 +76,8 @@
         <translation>przerwano; nic nie zmieniono.</translation>
     </message>
     <message>
-        <source>give only one password source: --password-file or --password-stdin</source>
-        <translation>podaj tylko jedno źródło hasła: --password-file albo --password-stdin</translation>
-    </message>
-    <message>
         <source>option %1 needs a file name</source>
         <translation>opcja %1 wymaga nazwy pliku</translation>
-    </message>
-    <message>
-        <source>a password is never given on the command line (every user of the system could see it); use --password-file FILE, --password-stdin or type it on the terminal</source>
-        <translation>hasła nie podaje się w wierszu poleceń (widziałby je każdy użytkownik systemu); użyj --password-file PLIK, --password-stdin albo wpisz je na terminalu</translation>
     </message>
     <message>
         <source>option %1 takes no value</source>
@@ -100,20 +92,12 @@
         <translation>--null mówi, jak kończą się nazwy z --files-from; nie podano --files-from</translation>
     </message>
     <message>
-        <source>standard input can be read only once: for the password (--password-stdin), for names (--files-from=-) or for cat&apos;s encrypted stream (-)</source>
-        <translation>wejście standardowe można odczytać tylko raz: dla hasła (--password-stdin), dla nazw (--files-from=-) albo dla zaszyfrowanego strumienia polecenia cat (-)</translation>
-    </message>
-    <message>
         <source>option %1 does not apply to cat, which changes nothing on disk</source>
         <translation>opcja %1 nie dotyczy polecenia cat, które niczego nie zmienia na dysku</translation>
     </message>
     <message>
         <source>no file given</source>
         <translation>nie podano żadnego pliku</translation>
-    </message>
-    <message>
-        <source>cannot read the password: %1</source>
-        <translation>nie można odczytać hasła: %1</translation>
     </message>
     <message>
         <source>cannot open the password file %1: %2</source>
@@ -427,11 +411,210 @@
         <translation>Sprawdź hasło (liczą się tylko jego pierwsze cztery znaki) albo odczytaj je mimo to z opcją --no-check.</translation>
     </message>
     <message>
+        <source>%1, not a regular file</source>
+        <translation>%1, nie zwykły plik</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>katalog</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>potok (FIFO)</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>gniazdo</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>urządzenie</translation>
+    </message>
+    <message>
+        <source>a symbolic link</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>dowiązanie symboliczne</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <comment>a kind of file, on its own</comment>
+        <translation>plik specjalny</translation>
+    </message>
+    <message>
+        <source>standard output is a terminal; “-” writes the stream there: send it to a file or a pipe (&gt; FILE, | COMMAND)</source>
+        <translation>wyjście standardowe jest terminalem; „-” wypisuje tam strumień: skieruj go do pliku albo potoku (&gt; PLIK, | POLECENIE)</translation>
+    </message>
+    <message>
+        <source>standard input: %1</source>
+        <translation>wejście standardowe: %1</translation>
+    </message>
+    <message>
+        <source>%1: encrypted into %2</source>
+        <translation>%1: zaszyfrowano do %2</translation>
+    </message>
+    <message>
+        <source>%1: given the new password</source>
+        <translation>%1: nadano nowe hasło</translation>
+    </message>
+    <message>
+        <source>%1: decrypted into %2</source>
+        <translation>%1: rozszyfrowano do %2</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; use -r to take the files in it. Nothing changed.</source>
+        <translation>%1 jest katalogiem; użyj -r, by wziąć pliki w nim. Nic nie zmieniono.</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary file in %1: %2</source>
+        <translation>Nie można utworzyć pliku tymczasowego w %1: %2</translation>
+    </message>
+    <message>
+        <source>give only one password source: --password-file, --password-fd or --password-stdin</source>
+        <translation>podaj tylko jedno źródło hasła: --password-file, --password-fd albo --password-stdin</translation>
+    </message>
+    <message>
+        <source>option %1 needs the number of an open file descriptor</source>
+        <translation>opcja %1 wymaga numeru otwartego deskryptora pliku</translation>
+    </message>
+    <message>
+        <source>a password is never given on the command line (every user of the system could see it); use --password-file FILE, --password-fd N, --password-stdin or type it on the terminal</source>
+        <translation>hasła nie podaje się w wierszu poleceń (widziałby je każdy użytkownik systemu); użyj --password-file PLIK, --password-fd N, --password-stdin albo wpisz je na terminalu</translation>
+    </message>
+    <message>
+        <source>“-” (standard input to standard output) goes alone: no other file, no --files-from</source>
+        <translation>„-” (z wejścia standardowego na wyjście standardowe) występuje sam: bez innych plików, bez --files-from</translation>
+    </message>
+    <message>
+        <source>option %1 does not apply to “-”, which writes to standard output and changes nothing on disk</source>
+        <translation>opcja %1 nie dotyczy „-”, który pisze na wyjście standardowe i niczego nie zmienia na dysku</translation>
+    </message>
+    <message>
+        <source>standard input can be read only once: for the password (--password-stdin), for names (--files-from=-) or for the stream of a filter (-)</source>
+        <translation>wejście standardowe można odczytać tylko raz: dla hasła (--password-stdin), dla nazw (--files-from=-) albo dla strumienia filtru (-)</translation>
+    </message>
+    <message>
+        <source>--quiet and --verbose ask for opposite things; give one</source>
+        <translation>--quiet i --verbose żądają przeciwnych rzeczy; podaj jedną z nich</translation>
+    </message>
+    <message>
+        <source>cannot read the password from %1: %2</source>
+        <translation>nie można odczytać hasła z %1: %2</translation>
+    </message>
+    <message>
+        <source>the password file %1 is a folder; name the file that holds the password</source>
+        <translation>plik z hasłem %1 jest katalogiem; podaj plik, w którym jest hasło</translation>
+    </message>
+    <message>
+        <source>the terminal</source>
+        <translation>terminala</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>wejścia standardowego</translation>
+    </message>
+    <message>
+        <source>file descriptor %1</source>
+        <translation>deskryptora pliku %1</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Błąd wejścia/wyjścia</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Zbyt wiele poziomów dowiązań symbolicznych</translation>
+    </message>
+    <message>
+        <source>Invalid cross-device link</source>
+        <translation>Nieprawidłowe dowiązanie między urządzeniami</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>Plik jest za duży</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>Nie ma takiego urządzenia ani adresu</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>Nie ma takiego urządzenia</translation>
+    </message>
+    <message>
+        <source>Operation not supported</source>
+        <translation>Operacja nie jest obsługiwana</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable</source>
+        <translation>Zasób chwilowo niedostępny</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>Nie można przydzielić pamięci</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>Przerwany potok</translation>
+    </message>
+    <message>
+        <source>Bad file descriptor</source>
+        <translation>Błędny deskryptor pliku</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>Nieaktualny uchwyt pliku</translation>
+    </message>
+    <message>
+        <source>Value too large for defined data type</source>
+        <translation>Wartość za duża dla określonego typu danych</translation>
+    </message>
+    <message>
+        <source>Directory not empty</source>
+        <translation>Katalog nie jest pusty</translation>
+    </message>
+    <message>
+        <source>Too many links</source>
+        <translation>Za dużo dowiązań</translation>
+    </message>
+    <message>
+        <source>Illegal seek</source>
+        <translation>Niedozwolone przesunięcie</translation>
+    </message>
+    <message>
+        <source>Interrupted system call</source>
+        <translation>Przerwane wywołanie systemowe</translation>
+    </message>
+    <message>
+        <source>No locks available</source>
+        <translation>Brak dostępnych blokad</translation>
+    </message>
+    <message>
+        <source>Function not implemented</source>
+        <translation>Funkcja nie jest zaimplementowana</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Przekroczony czas oczekiwania na połączenie</translation>
+    </message>
+    <message>
+        <source>Transport endpoint is not connected</source>
+        <translation>Punkt końcowy transportu nie jest połączony</translation>
+    </message>
+    <message>
+        <source>Structure needs cleaning</source>
+        <translation>Struktura wymaga wyczyszczenia</translation>
+    </message>
+    <message>
         <source>Usage: morvel-zak encrypt [OPTIONS] FILE...
        morvel-zak decrypt [OPTIONS] FILE.zak...
        morvel-zak cat [OPTIONS] FILE.zak...
        morvel-zak rekey [OPTIONS] FILE.zak...
        morvel-zak recover-password FILE.zak
+       morvel-zak encrypt|decrypt [OPTIONS] - &lt; INPUT &gt; OUTPUT
 
 Encrypts and decrypts files with a password, as the Morvel window does.
   encrypt  writes FILE.zak for each FILE and deletes FILE
@@ -440,6 +623,10 @@ Encrypts and decrypts files with a password, as the Morvel window does.
   cat      writes the decrypted bytes of each FILE.zak to standard output and
            changes nothing on disk; &quot;-&quot; reads an encrypted stream from standard
            input
+  encrypt -, decrypt -
+           a filter: standard input to standard output, nothing on disk;
+           refused when standard output is a terminal. Like cat -, decrypt - has
+           no name that promises a kind: the stream is decrypted unchecked
   rekey    gives each FILE.zak a new password in one pass, without a plain copy
            on disk; the file is replaced only while it is still the file read
   recover-password
@@ -472,7 +659,8 @@ Which files:
                         it and its subfolders: for decrypt and cat those whose
                         names end in &quot;.zak&quot;, for encrypt all the others. Symbolic
                         links are never followed; a link, FIFO, socket or device
-                        found inside is passed over with a note
+                        found inside is passed over with a note. Without it a
+                        folder refuses the run
   --files-from=LIST     also the names in the file LIST, one a line (&quot;-&quot;: standard
                         input); empty lines are skipped
   -0, --null            the names in LIST end with a NUL byte instead of a line end
@@ -482,6 +670,8 @@ Password (never on the command line):
   no option             asked on the terminal without echo (twice for encrypt)
   --password-file FILE  the first line of FILE
   --password-stdin      the first line of standard input
+  --password-fd N       the first line read from the open file descriptor N
+                        (as in: --password-fd 3 3&lt; FILE)
   --new-password-file FILE  rekey: the new password is the first line of FILE;
                         without it, it is asked on the terminal (twice)
 The password is UTF-8 text; each of its characters must exist in the Windows-1250
@@ -497,11 +687,14 @@ Options:
                   decrypt and cat leave such files out and go on with the others)
   -p, --progress  shows progress on stderr (the default when stderr is a terminal)
   -q, --quiet     prints errors only
+  -v, --verbose   a line on stderr for each file done
   -h, --help      this description
   -V, --version   the program&apos;s version
   --              end of options: only file names follow
 Messages are in Polish when the first of LC_ALL, LC_MESSAGES and LANG that is set
-starts with &quot;pl&quot;, in English otherwise. A name&apos;s control characters are shown as
+starts with &quot;pl&quot;, in English otherwise; LANGUAGE (languages separated by colons)
+comes first unless that locale is C or POSIX. Quotation marks are plain ASCII when
+the locale&apos;s character set is not UTF-8. A name&apos;s control characters are shown as
 bash&apos;s $&apos;...&apos; writes them (\e, \n, \x01, ...), and a backslash as \\.
 
 Exit codes:
@@ -518,14 +711,16 @@ Exit codes:
   5    recover-password could not find the password
   6    recover-password is not sure: it lists candidates, none printed as the key
   130  interrupted (Ctrl+C): the files before the current one are done, it and the
-       ones after it unchanged, no temporary file is left (143 after SIGTERM, 141
-       when the pipe that stderr or stdout writes to is closed)
+       ones after it unchanged, no temporary file is left
+  141  the pipe that standard output or stderr writes to was closed: as for 130
+  143  terminated (SIGTERM): as for 130
 </source>
         <translation>Użycie: morvel-zak encrypt [OPCJE] PLIK...
        morvel-zak decrypt [OPCJE] PLIK.zak...
        morvel-zak cat [OPCJE] PLIK.zak...
        morvel-zak rekey [OPCJE] PLIK.zak...
        morvel-zak recover-password PLIK.zak
+       morvel-zak encrypt|decrypt [OPCJE] - &lt; WEJŚCIE &gt; WYJŚCIE
 
 Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
   encrypt  zapisuje PLIK.zak dla każdego PLIKU i usuwa PLIK
@@ -534,6 +729,10 @@ Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
   cat      wypisuje rozszyfrowane bajty każdego PLIK.zak na wyjście standardowe
            i niczego nie zmienia na dysku; „-” czyta zaszyfrowany strumień z wejścia
            standardowego
+  encrypt -, decrypt -
+           filtr: z wejścia standardowego na wyjście standardowe, nic na dysku;
+           odrzucany, gdy wyjście standardowe jest terminalem. Jak przy cat -, nazwa
+           nie obiecuje rodzaju: strumień jest rozszyfrowywany bez sprawdzenia
   rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
            na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
   recover-password
@@ -567,7 +766,7 @@ Które pliki:
                         na „.zak”, przy encrypt wszystkie pozostałe. Za dowiązaniami
                         symbolicznymi program nigdy nie podąża; dowiązanie, potok,
                         gniazdo albo urządzenie znalezione w środku jest pomijane
-                        z komunikatem
+                        z komunikatem. Bez tej opcji katalog odrzuca przebieg
   --files-from=LISTA    także nazwy z pliku LISTA, po jednej w wierszu („-”: wejście
                         standardowe); puste wiersze są pomijane
   -0, --null            nazwy w LIŚCIE kończą się bajtem NUL zamiast końca wiersza
@@ -577,6 +776,8 @@ Hasło (nigdy w wierszu poleceń):
   bez opcji             pytanie na terminalu, bez echa (przy encrypt dwa razy)
   --password-file PLIK  pierwszy wiersz pliku
   --password-stdin      pierwszy wiersz wejścia standardowego
+  --password-fd N       pierwszy wiersz odczytany z otwartego deskryptora pliku N
+                        (na przykład: --password-fd 3 3&lt; PLIK)
   --new-password-file PLIK  rekey: nowe hasło to pierwszy wiersz PLIKU; bez tej
                         opcji pytanie na terminalu (dwa razy)
 Hasło jest tekstem UTF-8; każdy jego znak musi mieć odpowiednik w stronie kodowej
@@ -592,11 +793,15 @@ Opcje:
                   pliki i robią resztę)
   -p, --progress  pokazuje postęp na stderr (domyślnie, gdy stderr jest terminalem)
   -q, --quiet     wypisuje tylko błędy
+  -v, --verbose   wiersz na stderr dla każdego gotowego pliku
   -h, --help      ten opis
   -V, --version   wersja programu
   --              koniec opcji: dalej same nazwy plików
 Komunikaty są po polsku, gdy pierwsza ustawiona ze zmiennych LC_ALL, LC_MESSAGES i LANG
-zaczyna się od „pl”, w przeciwnym razie po angielsku. Znaki sterujące w nazwach są
+zaczyna się od „pl”, w przeciwnym razie po angielsku; pierwszeństwo ma LANGUAGE (języki
+oddzielone dwukropkami), chyba że to ustawienie regionalne to C albo POSIX. Cudzysłowy są
+zwykłymi znakami ASCII, gdy zestaw znaków ustawień regionalnych nie jest UTF-8.
+Znaki sterujące w nazwach są
 pokazywane tak, jak zapisuje je $&apos;...&apos; basha (\e, \n, \x01, ...), a ukośnik wsteczny
 jako \\.
 
@@ -612,43 +817,10 @@ Kody wyjścia:
   5    recover-password nie odnalazł hasła
   6    recover-password nie jest pewny: wypisuje kandydatów, żadnego jako klucza
   130  przerwano (Ctrl+C): pliki przed bieżącym są gotowe, bieżący i następne bez zmian,
-       nie zostaje żaden plik tymczasowy (143 po SIGTERM, 141 po zamknięciu potoku,
-       do którego pisze stderr albo stdout)
+       nie zostaje żaden plik tymczasowy
+  141  zamknięto potok, do którego pisze wyjście standardowe albo stderr: jak przy 130
+  143  zakończono sygnałem SIGTERM: jak przy 130
 </translation>
-    </message>
-    <message>
-        <source>%1, not a regular file</source>
-        <translation>%1, nie zwykły plik</translation>
-    </message>
-    <message>
-        <source>a folder</source>
-        <comment>a kind of file, on its own</comment>
-        <translation>katalog</translation>
-    </message>
-    <message>
-        <source>a FIFO</source>
-        <comment>a kind of file, on its own</comment>
-        <translation>potok (FIFO)</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <comment>a kind of file, on its own</comment>
-        <translation>gniazdo</translation>
-    </message>
-    <message>
-        <source>a device</source>
-        <comment>a kind of file, on its own</comment>
-        <translation>urządzenie</translation>
-    </message>
-    <message>
-        <source>a symbolic link</source>
-        <comment>a kind of file, on its own</comment>
-        <translation>dowiązanie symboliczne</translation>
-    </message>
-    <message>
-        <source>a special file</source>
-        <comment>a kind of file, on its own</comment>
-        <translation>plik specjalny</translation>
     </message>
     <message>
         <source>%1 has 1 other hard link; under it its contents would stay unencrypted</source>

@@ -198,6 +198,19 @@ std::string_view stemOf(std::string_view name)
     return name.substr(0, cut);
 }
 
+namespace {
+
+// A folder as a message names it: "." for the current one, no slash at the end.
+std::string shownFolder(const Folder& folder)
+{
+    std::string where = folder.path().empty() ? "." : folder.path();
+    while (where.size() > 1 && where.back() == '/')
+        where.pop_back();
+    return where;
+}
+
+} // namespace
+
 std::string temporaryPattern(const std::string& dest)
 {
     const std::string stem(stemOf(baseName(dest)));
@@ -232,8 +245,13 @@ TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string dest
         const int fd = folder->openFile(name, O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0)
-            throwErrno(errno);
+        if (fd < 0) {
+            // The source is fine: the folder refused the temporary, so the error names the folder.
+            const int err = errno;
+            throw Error::fromErrno(err).withMessage(Message(MessageId::TemporaryRefused, {shownFolder(*folder)},
+                                                            static_cast<std::uint64_t>(err), FileType::Special,
+                                                            errnoText(err)));
+        }
         TempFile temp;
         temp.file_.adopt(folder->pathOf(name), fd);
         struct stat st;
@@ -252,8 +270,7 @@ TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string dest
             return temp;
         }
     }
-    const std::string where = folder->path().empty() ? "." : folder->path();
-    throw Error(ErrorCode::AccessDenied, Message{MessageId::NoTemporary, {where}});
+    throw Error(ErrorCode::AccessDenied, Message{MessageId::NoTemporary, {shownFolder(*folder)}});
 }
 
 void TempFile::throwIfVanished() const

@@ -182,7 +182,10 @@ void commitBatch(Batch& batch, RunResult& result, const RunOptions& options, con
             durable = false;
         }
     }
-    if (!completion.finish(result) || !durable || batch.empty()) {
+    const bool completed = completion.finish(result);
+    if (observer)
+        observer->filesDone(result.done);
+    if (!completed || !durable || batch.empty()) {
         batch.clear(); // discards the temporaries: these items stay untouched
         return;
     }
@@ -272,6 +275,8 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
     Completion completion(tuning.closingThreads);
     runItems(plan, key, options, tuning, observer, result, completion);
     completion.finish(result); // done only when the last batch is complete
+    if (observer)
+        observer->filesDone(result.done);
     if (plan.stop && !result.failure)
         result.failure = plan.stop; // the files before it are done; this one is where the run stops
     return result;

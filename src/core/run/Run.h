@@ -32,6 +32,8 @@ public:
     virtual void durable() {}
     // Every file is transformed; what is left is making the last ones durable and deleting their sources.
     virtual void completing() {}
+    // The first `count` items are complete: counterpart in place and durable, source deleted or kept.
+    virtual void filesDone(std::size_t /*count*/) {}
 };
 
 struct RunResult {

@@ -40,6 +40,7 @@ enum class MessageId {
     CannotDelete,       // file; cause: why, as the error said it
     TemporaryVanished,  // the temporary file
     NoTemporary,        // folder
+    TemporaryRefused,   // folder; count: the system's error number; cause: the error's text as the code gives it
     FileInUse,          // file: another run holds it
     // Before anything is read.
     PasswordCharacter, // cause: the character (UTF-8) that Windows-1250 lacks
