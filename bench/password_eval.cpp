@@ -46,6 +46,7 @@ struct Settings {
     std::size_t cap = 300;
     unsigned seed = 24;
     bool verbose = false;
+    bool byContent = false; // judge every file as a stream: by its content alone
     bool perKind = true;
     std::size_t minSize = 1;
     std::string only; // one kind (extension)
@@ -173,10 +174,12 @@ Settings parse(int argc, char** argv)
             s.perKind = false;
         } else if (a == "--verbose") {
             s.verbose = true;
+        } else if (a == "--by-content") {
+            s.byContent = true;
         } else {
             std::fprintf(stderr,
                          "usage: morvel_password_eval [--roots DIR,DIR...] [--corpus DIR] [--no-generate] [--cap N]\n"
-                         "                            [--seed N] [--only EXT] [--min-size N] [--totals] [--verbose]\n");
+                         "                            [--seed N] [--only EXT] [--min-size N] [--totals] [--verbose] [--by-content]\n");
             std::exit(a == "--help" ? 0 : 2);
         }
     }
@@ -308,7 +311,8 @@ int main(int argc, char** argv)
             right.apply(reinterpret_cast<std::uint8_t*>(encrypted.data()), encrypted.size(), 0);
 
             const auto start = Clock::now();
-            const PasswordJudgement j = checkPassword(path, encrypted, right);
+            const std::string judgedAs = settings.byContent ? std::string() : path;
+            const PasswordJudgement j = checkPassword(judgedAs, encrypted, right);
             rightSeconds += seconds(start), ++rightChecks;
             if (j.fit == PasswordFit::DoesNotFit) {
                 ++tally.falseAlarms;
@@ -327,7 +331,7 @@ int main(int argc, char** argv)
                 if (key.pattern() == right.pattern())
                     continue; // not wrong at all: the same four effective bytes
                 const auto wrongStart = Clock::now();
-                const PasswordJudgement w = checkPassword(path, encrypted, key);
+                const PasswordJudgement w = checkPassword(judgedAs, encrypted, key);
                 wrongSeconds += seconds(wrongStart), ++wrongChecks;
                 const bool caught = w.fit == PasswordFit::DoesNotFit;
                 ++tally.tried[c];
@@ -342,7 +346,7 @@ int main(int argc, char** argv)
             }
 
             const auto recoverStart = Clock::now();
-            const KeyRecovery found = recoverKey(path + ".zak", encrypted);
+            const KeyRecovery found = recoverKey(judgedAs + ".zak", encrypted);
             recoverSeconds += seconds(recoverStart);
             if (found.sure && found.candidates.front().pattern == right.pattern()) {
                 ++tally.sure;

@@ -18,9 +18,9 @@ QString misfitReason(const ContentKind& kind)
 
 QString passwordMisfit(const std::string& name, std::string_view plainStart)
 {
-    if (name == kStdinName)
-        return {}; // a stream has no name that promises a kind
-    const PasswordJudgement judgement = judgeDecryptedHead(decryptedName(name), plainStart);
+    // A stream has no name that promises a kind: it is judged by its content alone.
+    const PasswordJudgement judgement =
+        judgeDecryptedHead(name == kStdinName ? std::string() : decryptedName(name), plainStart);
     if (judgement.fit != PasswordFit::DoesNotFit)
         return {};
     return misfitReason(judgement.kind);

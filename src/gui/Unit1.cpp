@@ -6,12 +6,14 @@
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
+#include "gui/CapsLockWarning.h"
 #include "gui/EncryptionField.h"
 #include "gui/ErrorGuard.h"
 #include "gui/FBrowse.h"
 #include "gui/FieldRun.h"
 #include "gui/FileDrop.h"
 #include "gui/FileList.h"
+#include "gui/HandedFiles.h"
 #include "gui/IncomingFiles.h"
 #include "gui/InputBlocker.h"
 #include "gui/KeyPreview.h"
@@ -86,6 +88,8 @@ TForm1::TForm1(QWidget* parent)
     ui->Edit1->installEventFilter(this);
     // Files dropped from a file manager join the field.
     new FileDrop(ui->ListBox, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
+    new CapsLockWarning(ui->Edit1);
+    handed_ = new HandedFiles(this, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
     FormCreate();
 }
 
@@ -272,6 +276,7 @@ void TForm1::mnuExitClick()
 
 void TForm1::bitSzyfrujClick()
 {
+    const HandedFiles::Hold waitForTheRun(*handed_);
     if (ui->Edit1->text().isEmpty() || field_->empty())
         return;
     passwordBytes(ui->Edit1->text()); // a password that cannot be used stops here, with nothing touched
@@ -280,6 +285,7 @@ void TForm1::bitSzyfrujClick()
 
 void TForm1::bitRozszyfrujClick()
 {
+    const HandedFiles::Hold waitForTheRun(*handed_);
     if (ui->Edit1->text().isEmpty() || field_->empty())
         return;
     passwordBytes(ui->Edit1->text());
@@ -580,6 +586,12 @@ void TForm1::openFiles(const IncomingFiles& files)
 {
     guarded(this, [&] { addFiles(files.paths, true); });
     showRefusalsLater(files);
+}
+
+void TForm1::receiveHandedFiles(const std::vector<std::string>& paths, const QString& activationToken)
+{
+    bringForward(*this, activationToken);
+    handed_->hand(paths);
 }
 
 void TForm1::filesDropped(const std::vector<std::string>& paths)

@@ -210,15 +210,24 @@ TEST_F(CliScripts, EncryptAndDecryptOfStandardInputWriteStandardOutputAndNothing
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(snapshot(dir.path()), before);
 
-    // decrypt - is checked as cat - is: a stream's name promises no kind, so any password gives its bytes.
+    // decrypt - is checked as cat - is: a stream's name promises no kind, so it is judged by its content.
     const std::string picture = readFile(std::string(MORVEL_PASSWORD_FIXTURES) + "/obraz.png");
     const std::string wrong = passwordFile("uzo\n", "wrong");
     const Outcome cat = zak({"cat", "--password-file", wrong, "-"}, xored(picture, "Pies"));
     o = zak({"decrypt", "--password-file", wrong, "-"}, xored(picture, "Pies"));
+    EXPECT_EQ(o.code, 4) << o.err;
     EXPECT_EQ(o.code, cat.code) << o.err;
     EXPECT_EQ(o.err, cat.err);
-    EXPECT_TRUE(o.out == cat.out);
-    EXPECT_TRUE(o.out == xored(xored(picture, "Pies"), "uzo"));
+    EXPECT_EQ(o.out, "") << "nothing of a misfit is written";
+    EXPECT_EQ(cat.out, "");
+    EXPECT_NE(o.err.find("PNG"), std::string::npos) << o.err;
+    const std::string right = passwordFile("Pies\n", "right");
+    o = zak({"decrypt", "--password-file", right, "-"}, xored(picture, "Pies"));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(o.out == picture);
+    // Random bytes no key makes anything: decrypted unchecked.
+    o = zak({"decrypt", "--password-file", wrong, "-"}, xored(plain, "klucz"));
+    EXPECT_EQ(o.code, 0) << o.err;
 
     const std::vector<CliCase> refused = {
         {"another file too", {"encrypt", "--password-file", pw(), "-", "a"}, 2, "“-” (standard input to standard"},

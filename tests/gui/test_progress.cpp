@@ -1,4 +1,5 @@
 // Long runs: the progress window, cancelling, and a window that takes no input meanwhile.
+#include "support/Eventually.h"
 #include "support/WindowFixture.h"
 
 #include "core/fs/FileSystem.h"
@@ -165,7 +166,7 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Ukończono plików: %1 z %2;").arg(stopped).arg(n)))
         << dialogs.messages[0].toStdString();
     // The file list catches up with what the run did once the run has ended.
-    QTRY_COMPARE(FileLb()->itemNames(), files);
+    EXPECT_EVENTUALLY_EQ(FileLb()->itemNames(), files);
 }
 
 // Empty files are work too: the bar moves and the time left is told, where counting bytes alone

@@ -626,7 +626,7 @@ Encrypts and decrypts files with a password, as the Morvel window does.
   encrypt -, decrypt -
            a filter: standard input to standard output, nothing on disk;
            refused when standard output is a terminal. Like cat -, decrypt - has
-           no name that promises a kind: the stream is decrypted unchecked
+           no name that promises a kind: the stream is judged by its content
   rekey    gives each FILE.zak a new password in one pass, without a plain copy
            on disk; the file is replaced only while it is still the file read
   recover-password
@@ -732,7 +732,7 @@ Szyfruje i rozszyfrowuje pliki hasłem, tak samo jak okno programu Morvel.
   encrypt -, decrypt -
            filtr: z wejścia standardowego na wyjście standardowe, nic na dysku;
            odrzucany, gdy wyjście standardowe jest terminalem. Jak przy cat -, nazwa
-           nie obiecuje rodzaju: strumień jest rozszyfrowywany bez sprawdzenia
+           nie obiecuje rodzaju: strumień jest oceniany po samej treści
   rekey    nadaje każdemu PLIK.zak nowe hasło w jednym przebiegu, bez jawnej kopii
            na dysku; plik jest zastępowany tylko wtedy, gdy jest wciąż plikiem odczytanym
   recover-password
