@@ -29,7 +29,7 @@ QString summaryText(const RunResult& result, const RunList& items)
     for (std::size_t k = 0; k < std::min(s.left.size(), RunSummary::kNamesShown); ++k)
         left += (left.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(s.left[k]);
     if (s.left.size() > RunSummary::kNamesShown)
-        left = Text::tr("%1 and %2 more").arg(left).arg(s.left.size() - RunSummary::kNamesShown);
+        left = Text::tr("%1 and %n more", nullptr, static_cast<int>(s.left.size() - RunSummary::kNamesShown)).arg(left);
     const QString text = Text::tr("Files done: %1 of %2; ").arg(s.done).arg(s.total);
     if (s.newContentsLeft()) {
         return text + (s.othersUnchanged() ? Text::tr("the new password is already on %1, whose old contents could not "

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -35,6 +36,22 @@ using namespace morvel;
 namespace {
 
 const char* const kPathProperty = "morvelPath";
+
+// A press, release, double click or move of the left mouse button.
+bool isLeftButtonEvent(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        return mouse->button() == Qt::LeftButton || (mouse->buttons() & Qt::LeftButton);
+    }
+    default:
+        return false;
+    }
+}
 
 // Opens `file` with the program the desktop associates with it; the result is not examined.
 void ShellOpen(const std::string& file)
@@ -197,6 +214,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             },
             Qt::QueuedConnection);
     }
+    if (watched == ui->Edit1 && passwordUntouched_ && isLeftButtonEvent(event)) {
+        // The focused box too: a click would only place the caret, and typing would append to the
+        // default. While the default is untouched, any click selects it all and nothing else.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            ui->Edit1->setFocus(Qt::MouseFocusReason);
+            ui->Edit1->selectAll();
+        }
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == ui->FileLb->viewport()) {
             guarded(this, [&] { FileLbDblClick(); });
@@ -254,7 +280,6 @@ void TForm1::bitSzyfrujClick()
     if (ui->Edit1->text().isEmpty() || field_->empty())
         return;
     passwordBytes(ui->Edit1->text()); // a password that cannot be used stops here, with nothing touched
-    selectFieldRow(0);
     runList(Direction::Encrypt);
 }
 
@@ -266,7 +291,6 @@ void TForm1::bitRozszyfrujClick()
     passwordBytes(ui->Edit1->text());
     if (!decryptionAgreed())
         return; // as if the button had not been pressed
-    selectFieldRow(0);
     runList(Direction::Decrypt);
 }
 
@@ -297,6 +321,10 @@ void TForm1::runList(Direction direction)
     std::vector<std::size_t> leftOut;
     if (direction == Direction::Decrypt)
         leftOut.swap(leftOut_);
+    // A refused run gives the field back as the user left it.
+    const QItemSelection selectedBefore = ui->ListBox->selectionModel()->selection();
+    const QPersistentModelIndex currentBefore = ui->ListBox->currentIndex();
+    selectFieldRow(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The clean-up that runs however the run ends.
     auto alwaysRun = [this] {
@@ -319,13 +347,30 @@ void TForm1::runList(Direction direction)
         alwaysRun();
         throw;
     }
+    if (end.outcome == FieldRunEnd::Outcome::Refused) {
+        // Nothing was touched, so nothing in the window changes either: password, buttons, field
+        // and selection stay as they were, and the user can correct what was refused.
+        QApplication::restoreOverrideCursor();
+        ui->ListBox->selectionModel()->setCurrentIndex(currentBefore, QItemSelectionModel::NoUpdate);
+        ui->ListBox->selectionModel()->select(selectedBefore, QItemSelectionModel::ClearAndSelect);
+        throw Error(end.message.toStdString());
+    }
     alwaysRun();
-    if (end.outcome != FieldRunEnd::Outcome::Completed) {
-        selectFieldRow(static_cast<int>(end.stoppedAt));
-        if (end.outcome == FieldRunEnd::Outcome::Cancelled) {
-            dialogs().message(this, end.message);
-            return;
+    if (end.outcome == FieldRunEnd::Outcome::Cancelled) {
+        // The done files' entries go; the rest stay, the one it stopped at selected, and the
+        // buttons follow the first of them, so the user can go on.
+        const auto stopped = std::lower_bound(end.notDone.begin(), end.notDone.end(), end.stoppedAt);
+        const int stoppedRow = static_cast<int>(stopped - end.notDone.begin());
+        field_->keepOnly(end.notDone);
+        if (!field_->empty()) {
+            selectFieldRow(std::min(stoppedRow, field_->size() - 1));
+            updateCipherButtons();
         }
+        dialogs().message(this, end.message);
+        return;
+    }
+    if (end.outcome == FieldRunEnd::Outcome::Failed) {
+        selectFieldRow(static_cast<int>(end.stoppedAt));
         throw Error(end.message.toStdString());
     }
 
