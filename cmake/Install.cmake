@@ -10,6 +10,9 @@
 #   share/icons/hicolor/<n>x<n>/apps/org.morvel.Morvel.png and scalable/apps/org.morvel.Morvel.svg
 #   share/man/man1/{morvel,morvel-zak}.1.gz, share/man/pl/man1/ the same in Polish
 #   share/bash-completion/completions/morvel-zak
+#   the file managers' actions "Zaszyfruj/Rozszyfruj w programie Morvel…", each handing the chosen files to the
+#   window: share/kio/servicemenus/ (Dolphin), share/file-manager/actions/ (pcmanfm-qt, Caja), share/nemo/actions/,
+#   share/Thunar/sendto/, share/nautilus-python/extensions/
 #   share/doc/morvel/                              copyright, changelog.Debian.gz, the user's manual (Polish)
 #   share/lintian/overrides/morvel                 what lintian should not hold against this package, and why
 
@@ -36,6 +39,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/res/morvel.svg
 
 install(FILES ${PROJECT_SOURCE_DIR}/res/completion/morvel-zak
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The file managers' actions: one file per action and file manager, named after the program.
+set(fm ${PROJECT_SOURCE_DIR}/res/filemanager)
+foreach(action zaszyfruj rozszyfruj)
+    install(FILES ${fm}/dolphin-${action}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
+            RENAME ${MORVEL_APP_ID}.${action}.desktop)
+    install(FILES ${fm}/actions-${action}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/file-manager/actions
+            RENAME ${MORVEL_APP_ID}.${action}.desktop)
+    install(FILES ${fm}/nemo-${action}.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions
+            RENAME ${MORVEL_APP_ID}.${action}.nemo_action)
+    install(FILES ${fm}/thunar-${action}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/Thunar/sendto
+            RENAME ${MORVEL_APP_ID}.${action}.desktop)
+endforeach()
+install(FILES ${fm}/nautilus-morvel.py DESTINATION ${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions
+        RENAME morvel.py)
 
 # Files that Debian wants compressed with gzip -9n (no name, no time stamp, so the package is reproducible):
 # the manual pages and the Debian changelog. They are made here, when CMake configures: configure_file fills in

@@ -3,6 +3,10 @@
 #include "cli/SystemReasons.h"
 #include "cli/Text.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace morvel::zak {
 namespace {
 
@@ -24,11 +28,15 @@ QString messageText(const Message& m)
     case MessageId::NotRegular:
         return Text::tr("%1 is not a regular file but %2").arg(name(0), kindText(m.fileType));
     case MessageId::HardLinksPlain:
-        return Text::tr("%1 has %2 other hard links; under them its contents would stay unencrypted")
-            .arg(name(0), QString::number(m.count));
+        return (m.count == 1 ? Text::tr("%1 has 1 other hard link; under it its contents would stay unencrypted")
+                             : Text::tr("%1 has %n other hard links; under them its contents would stay unencrypted",
+                                        nullptr, static_cast<int>(std::min<std::uint64_t>(m.count, INT_MAX))))
+            .arg(name(0));
     case MessageId::HardLinksOldPassword:
-        return Text::tr("%1 has %2 other hard links; under them it would keep the old password")
-            .arg(name(0), QString::number(m.count));
+        return (m.count == 1 ? Text::tr("%1 has 1 other hard link; under it it would keep the old password")
+                             : Text::tr("%1 has %n other hard links; under them it would keep the old password",
+                                        nullptr, static_cast<int>(std::min<std::uint64_t>(m.count, INT_MAX))))
+            .arg(name(0));
     case MessageId::DestIsSource:
         return Text::tr("The destination %1 is the source file").arg(name(0));
     case MessageId::DestNotRegular:
@@ -38,8 +46,9 @@ QString messageText(const Message& m)
     case MessageId::PathTooLong:
         return Text::tr("The path %1 is too long: there is no room beside it for a temporary file").arg(name(0));
     case MessageId::NameTooLong:
-        return Text::tr("The name %1 would be too long: %2 bytes, and the file system takes at most %3")
-            .arg(name(0), QString::number(m.count), QString::number(m.limit));
+        return Text::tr("The name %1 would be too long: %n bytes, and the file system takes at most %2", nullptr,
+                        static_cast<int>(std::min<std::uint64_t>(m.count, INT_MAX)))
+            .arg(name(0), QString::number(m.limit));
     case MessageId::NoNameBeforeSuffix:
         return Text::tr("cannot decrypt %1: there is no name before its last four characters; nothing changed")
             .arg(name(0));

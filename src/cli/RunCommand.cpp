@@ -30,7 +30,8 @@ QString summaryText(const RunResult& result, const RunList& items)
         for (std::size_t k = 0; k < std::min(names.size(), RunSummary::kNamesShown); ++k)
             few += (few.isEmpty() ? QString() : QStringLiteral(", ")) + quotedName(names[k]);
         if (names.size() > RunSummary::kNamesShown)
-            few = Text::tr("%1 and %2 more").arg(few).arg(names.size() - RunSummary::kNamesShown);
+            few =
+                Text::tr("%1 and %n more", nullptr, static_cast<int>(names.size() - RunSummary::kNamesShown)).arg(few);
         return few;
     };
     const QString left = fewNames(s.left);

@@ -25,9 +25,11 @@ std::string messageText(const Message& m)
     case MessageId::NotRegular:
         return name(0) + " nie jest zwykłym plikiem, lecz " + fileTypeText(m.fileType);
     case MessageId::HardLinksPlain:
-        return name(0) + " ma jeszcze " + otherHardLinks(m.count) + "; pod nimi jego treść zostałaby niezaszyfrowana";
+        return name(0) + " ma jeszcze " + otherHardLinks(m.count) + "; pod " +
+               polishPlural(m.count, "nim", "nimi", "nimi") + " jego treść zostałaby niezaszyfrowana";
     case MessageId::HardLinksOldPassword:
-        return name(0) + " ma jeszcze " + otherHardLinks(m.count) + "; pod nimi zostałby ze starym hasłem";
+        return name(0) + " ma jeszcze " + otherHardLinks(m.count) + "; pod " +
+               polishPlural(m.count, "nim", "nimi", "nimi") + " zostałby ze starym hasłem";
     case MessageId::DestIsSource:
         return "Plik docelowy " + name(0) + " jest plikiem źródłowym";
     case MessageId::DestNotRegular:
@@ -37,8 +39,9 @@ std::string messageText(const Message& m)
     case MessageId::PathTooLong:
         return "Ścieżka " + name(0) + " jest za długa: obok niej nie zmieści się plik tymczasowy";
     case MessageId::NameTooLong:
-        return "Nazwa pliku " + name(0) + " byłaby za długa: " + std::to_string(m.count) +
-               " bajtów, a system plików przyjmuje najwyżej " + std::to_string(m.limit);
+        return "Nazwa pliku " + name(0) + " byłaby za długa: " + std::to_string(m.count) + " " +
+               polishPlural(m.count, "bajt", "bajty", "bajtów") + ", a system plików przyjmuje najwyżej " +
+               std::to_string(m.limit);
     case MessageId::NoNameBeforeSuffix:
         return "Nie można rozszyfrować " + name(0) + ": nie ma nazwy przed czterema ostatnimi znakami";
     case MessageId::SameFile:
@@ -138,14 +141,19 @@ QString misfitReason(const ContentKind& kind)
     return QString::fromStdString("po rozszyfrowaniu nie wygląda na " + kindText(kind));
 }
 
+const char* polishPlural(std::uint64_t count, const char* one, const char* few, const char* many) noexcept
+{
+    const std::uint64_t ones = count % 10;
+    const std::uint64_t tens = count % 100;
+    if (count == 1)
+        return one;
+    return ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? few : many;
+}
+
 std::string otherHardLinks(std::uint64_t count)
 {
-    const std::uint64_t tens = count % 100;
-    const std::uint64_t ones = count % 10;
-    const char* words = count == 1                                           ? " inne dowiązanie twarde"
-                        : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? " inne dowiązania twarde"
-                                                                             : " innych dowiązań twardych";
-    return std::to_string(count) + words;
+    return std::to_string(count) + " " +
+           polishPlural(count, "inne dowiązanie twarde", "inne dowiązania twarde", "innych dowiązań twardych");
 }
 
 std::string runSummary(const RunResult& result, const RunList& items)
@@ -162,8 +170,10 @@ std::string runSummary(const RunResult& result, const RunList& items)
         std::string few;
         for (std::size_t k = 0; k < std::min(names.size(), RunSummary::kNamesShown); ++k)
             few += (k == 0 ? "" : ", ") + quoted(names[k]);
-        if (names.size() > RunSummary::kNamesShown)
-            few += " i " + std::to_string(names.size() - RunSummary::kNamesShown) + " innych";
+        if (names.size() > RunSummary::kNamesShown) {
+            const std::size_t more = names.size() - RunSummary::kNamesShown;
+            few += " i " + std::to_string(more) + " " + polishPlural(more, "inny", "inne", "innych");
+        }
         return few;
     };
     const std::string left = fewNames(s.left);

@@ -24,6 +24,9 @@ std::string fileTypeText(FileType type);
 std::string kindText(const ContentKind& kind);
 // Why the password seems not to fit a file whose name promises `kind`.
 QString misfitReason(const ContentKind& kind);
+// The Polish form of what follows the number `count`: `one` for 1; `few` for 2–4, 22–24, 32–34, … but
+// not 12–14; `many` for the rest (0, 5–21, 25–31, 111–114, …).
+const char* polishPlural(std::uint64_t count, const char* one, const char* few, const char* many) noexcept;
 // "1 inne dowiązanie twarde", "2 inne dowiązania twarde", "5 innych dowiązań twardych".
 std::string otherHardLinks(std::uint64_t count);
 

@@ -11,6 +11,24 @@
 
 namespace morvel {
 
+namespace {
+
+// Every entry's file in list order with its counterpart, as EncryptionField::plan says.
+std::vector<RunItem> planEntries(const NameList& paths, const std::vector<std::uint32_t>& rows, Direction direction)
+{
+    std::vector<RunItem> items;
+    items.reserve(rows.size());
+    for (const std::uint32_t row : rows) {
+        std::string path(paths[row]);
+        const std::string text = upperAscii(path);
+        Counterpart counterpart = counterpartOf(direction, path, baseName(text));
+        items.push_back({std::move(path), std::move(counterpart.path), std::move(counterpart.refusal)});
+    }
+    return items;
+}
+
+} // namespace
+
 EncryptionField::EncryptionField(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -168,14 +186,12 @@ Direction EncryptionField::firstEntryDirection() const
 
 std::vector<RunItem> EncryptionField::plan(Direction direction) const
 {
-    std::vector<RunItem> items;
-    items.reserve(rows_.size());
-    for (int row = 0; row < size(); ++row) {
-        FieldEntry entry = at(row);
-        Counterpart counterpart = counterpartOf(direction, entry.path, baseName(entry.text));
-        items.push_back({std::move(entry.path), std::move(counterpart.path), std::move(counterpart.refusal)});
-    }
-    return items;
+    return planEntries(paths_, rows_, direction);
+}
+
+std::vector<RunItem> FieldEntries::plan(Direction direction) const
+{
+    return planEntries(paths, rows, direction);
 }
 
 std::string extensionOf(const std::string& entry)

@@ -22,6 +22,14 @@ struct FieldEntry {
     std::string text; // the path with a to z upper-cased
 };
 
+// The field's entries at one moment: a run plans them on its worker while the field may change.
+struct FieldEntries {
+    NameList paths;                  // as EncryptionField keeps them
+    std::vector<std::uint32_t> rows; // the entries in list order, as indexes into paths
+    // As EncryptionField::plan.
+    std::vector<RunItem> plan(Direction direction) const;
+};
+
 class EncryptionField : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -63,6 +71,8 @@ public:
     // Every entry's file in list order with its counterpart: in the file's folder, named
     // after the entry's text; or the refusal that keeps the run from starting.
     std::vector<RunItem> plan(Direction direction) const;
+    // A copy of the entries, cheap at any size: the paths are packed.
+    FieldEntries entries() const { return {paths_, rows_}; }
 
 private:
     std::string_view pathOfRow(std::size_t row) const noexcept { return paths_[rows_[row]]; }

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,11 +24,14 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
                      const std::function<void(std::size_t row, const RunItem& files)>& fileStarted)
 {
     const Key key(passwordBytes(password));
-    std::vector<RunItem> items = field.plan(direction);
-    // The run's items are the field's rows but for those left out; rows[i] is item i's row.
+    // The run's items are the field's rows but for those left out; rows[i] is item i's row. Both are
+    // made on the worker, from the entries as they are now.
+    std::vector<RunItem> items;
     std::vector<std::size_t> rows;
-    rows.reserve(items.size() - leftOut.size());
-    {
+    const FieldEntries entries = field.entries();
+    auto makeItems = [&] {
+        items = entries.plan(direction);
+        rows.reserve(items.size() - std::min(leftOut.size(), items.size()));
         std::size_t next = 0, kept = 0;
         for (std::size_t row = 0; row < items.size(); ++row) {
             if (next < leftOut.size() && leftOut[next] == row) {
@@ -40,33 +44,50 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
             ++kept;
         }
         items.resize(kept);
-    }
+    };
     // Planned whole before any file is touched: a refusal changes nothing.
     PlanOptions planning;
     planning.refuseHardLinks = direction == Direction::Encrypt;
     planning.stopAtUnopenable = true; // a missing file ends the run there, the files before it done
-    const RunPlan plan = planRun(items, planning);
+    RunPlan plan;
     // The progress window names each file as the user added it, not as the field shows it.
     const RunDescription shown{runTitle(direction), [&field, &rows](std::size_t i) {
                                    return displayName(field.pathAt(static_cast<int>(rows[i])));
                                }};
-    const RunResult result =
-        runWithProgress(window, shown, plan, key, RunOptions{}, [&](std::size_t i) { fileStarted(rows[i], items[i]); });
+    // Planned on the worker: it looks at every file, which must not freeze the window.
+    const RunResult result = runWithProgress(
+        window, shown,
+        [&] {
+            makeItems();
+            return planRun(items, planning);
+        },
+        plan, key, RunOptions{}, [&](std::size_t i) { fileStarted(rows[i], items[i]); });
     if (!result.failure)
         return {};
 
     // A batch may have started later entries; the failed one is the one to show.
     FieldRunEnd end;
+    if (result.failure->index >= rows.size()) { // the items could not even be made (no memory)
+        end.outcome = FieldRunEnd::Outcome::Failed;
+        end.message = QString::fromStdString(withFullStop(errorWords(*result.failure)));
+        return end;
+    }
     end.stoppedAt = rows[result.failure->index];
     if (result.failure->cancelled) {
         end.outcome = FieldRunEnd::Outcome::Cancelled;
+        // Every item before the one it stopped at is done; that one and the rest, and the rows left
+        // out, are as they were.
+        end.notDone = leftOut;
+        end.notDone.insert(end.notDone.end(), rows.begin() + static_cast<std::ptrdiff_t>(result.failure->index),
+                           rows.end());
+        std::sort(end.notDone.begin(), end.notDone.end());
         end.message = cancelledRunMessage(direction, result.done, items.size());
         if (!leftOut.empty())
             end.message += QStringLiteral("\r\n") + leftOutMessage(leftOut.size());
         return end;
     }
     // The error, and what it means for the files: which entries are done, which remain.
-    end.outcome = FieldRunEnd::Outcome::Failed;
+    end.outcome = plan.refused() ? FieldRunEnd::Outcome::Refused : FieldRunEnd::Outcome::Failed;
     end.message = QString::fromStdString(withFullStop(errorWords(*result.failure)) + "\n" + runSummary(result, items));
     if (!leftOut.empty())
         end.message += QStringLiteral("\n") + leftOutMessage(leftOut.size());
@@ -76,19 +97,26 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
 DecryptionCheck checkDecryption(QWidget* window, const EncryptionField& field, const QString& password)
 {
     DecryptionCheck check;
-    const RunList items(field.plan(Direction::Decrypt));
-    const std::vector<std::size_t> plain = notEncrypted(items);
+    // The entries are looked at on the worker: for many of them that alone takes a while.
+    const FieldEntries entries = field.entries();
+    std::optional<RunList> items;
+    std::vector<std::size_t> plain;
+    auto makeItems = [&]() -> const RunList* {
+        items.emplace(entries.plan(Direction::Decrypt));
+        plain = notEncrypted(*items);
+        return plain.empty() ? &*items : nullptr;
+    };
+    const RunDescription shown{runTitle(Direction::Decrypt),
+                               [&field](std::size_t i) { return displayName(field.pathAt(static_cast<int>(i))); }};
+    const std::optional<std::vector<PasswordMisfit>> misfits =
+        screenWithProgress(window, shown, makeItems, Key(passwordBytes(password)));
     if (!plain.empty()) {
         // The buttons follow the first entry only: a plain file further down would be scrambled.
         check.refusal = QStringLiteral("Nie można rozszyfrować %1: to nie jest plik zaszyfrowany (nazwa nie kończy "
                                        "się na .zak).\r\nNic nie zostało zmienione.")
-                            .arg(QString::fromStdString(quoted(items.source(plain.front()))));
+                            .arg(QString::fromStdString(quoted(items->source(plain.front()))));
         return check;
     }
-    const RunDescription shown{runTitle(Direction::Decrypt),
-                               [&field](std::size_t i) { return displayName(field.pathAt(static_cast<int>(i))); }};
-    const std::optional<std::vector<PasswordMisfit>> misfits =
-        screenWithProgress(window, shown, items, Key(passwordBytes(password)));
     if (!misfits) {
         check.cancelled = true;
         return check;
@@ -101,7 +129,7 @@ DecryptionCheck checkDecryption(QWidget* window, const EncryptionField& field, c
         check.misfits.push_back(misfit.index);
         named.emplace_back(displayName(field.pathAt(static_cast<int>(misfit.index))), misfitReason(misfit.kind));
     }
-    check.question = misfitQuestion(named, misfits->size() < items.size());
+    check.question = misfitQuestion(named, misfits->size() < items->size());
     return check;
 }
 

@@ -22,10 +22,12 @@ class EncryptionField;
 
 // How a run over the field ended.
 struct FieldRunEnd {
-    enum class Outcome { Completed, Cancelled, Failed };
+    // Refused: the plan refused the run, so no file was touched.
+    enum class Outcome { Completed, Cancelled, Failed, Refused };
     Outcome outcome = Outcome::Completed;
     std::size_t stoppedAt = 0; // Cancelled, Failed: the entry the run stopped at
-    QString message;           // Cancelled: how far it came; Failed: the error and what it means for the files
+    QString message;           // Cancelled: how far it came; Failed, Refused: the error and what it means for the files
+    std::vector<std::size_t> notDone; // Cancelled: the rows whose files are as they were, ascending
 };
 
 // Runs `direction` over every entry of `field` with `password`, but for the rows `leftOut` (in

@@ -41,7 +41,8 @@ bool isThisMachine(const QByteArray& host)
     return h.isEmpty() || h == "localhost" || h == QSysInfo::machineHostName().toUtf8().toLower();
 }
 
-// The path of a file: URL of this machine, byte for byte (names need not be UTF-8); nothing for any other URL.
+} // namespace
+
 std::optional<std::string> localPathOf(const QByteArray& uri)
 {
     if (uri.size() < 5 || uri.left(5).toLower() != "file:")
@@ -63,8 +64,6 @@ std::optional<std::string> localPathOf(const QByteArray& uri)
         return std::nullopt;
     return std::string(path.constData(), static_cast<std::size_t>(path.size()));
 }
-
-} // namespace
 
 IncomingFiles sortIncoming(const std::vector<std::string>& names, const std::string& baseDir)
 {

@@ -2,6 +2,7 @@
 // become entries of the encryption field, and why the others do not. Decided without a window.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -41,6 +42,9 @@ int qtArgumentCount(int argc, const char* const* argv);
 // The files a drag carries when it carries local files only: text/uri-list of file: URLs of this machine,
 // their paths byte for byte. Nothing when it carries no URL, or any other one (http:, a file of another host).
 std::optional<std::vector<std::string>> localFilesOf(const QMimeData& data);
+
+// The path of a file: URL of this machine, byte for byte (names need not be UTF-8); nothing for any other URL.
+std::optional<std::string> localPathOf(const QByteArray& uri);
 
 // One message naming the refused names and why; empty when there are none.
 QString refusalMessage(const std::vector<RefusedName>& refused);

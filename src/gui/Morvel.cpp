@@ -1,15 +1,20 @@
 // Start-up: the application object, the main window, the files named on the command line, and the event loop.
 #include "MorvelVersion.h"
 #include "core/fs/FileSystem.h"
+#include "core/fs/Paths.h"
 #include "core/fs/StandardStreams.h"
 #include "core/text/Error.h"
 #include "gui/Application.h"
 #include "gui/IncomingFiles.h"
 #include "gui/ScreenFit.h"
+#include "gui/SessionService.h"
 #include "gui/Unit1.h"
+
+#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +123,31 @@ Request requestOf(int qtArgc, char** argv, std::string_view& badOption)
     return request;
 }
 
+// The names to hand to a window already open: absolute, as they were given (the window sorts them as a drop).
+// Nothing when a relative name has no folder to be taken in, so this start opens its own window and says so.
+std::optional<std::vector<std::string>> namesToHandOver(const std::vector<std::string>& arguments,
+                                                        const std::string& startDir)
+{
+    std::vector<std::string> names;
+    bool namesOnly = false;
+    for (const std::string& argument : arguments) {
+        if (!namesOnly && argument == "--") {
+            namesOnly = true;
+            continue;
+        }
+        if (!namesOnly && argument.size() > 1 && argument.front() == '-')
+            return std::nullopt; // the window's own message names it
+        if (!argument.empty() && argument.front() == '/') {
+            names.push_back(argument);
+        } else if (argument.empty() || startDir.empty()) {
+            return std::nullopt;
+        } else {
+            names.push_back(joinPath(startDir, argument));
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,9 +179,22 @@ int main(int argc, char** argv)
     raiseOpenFileLimit(); // a run holds a few files open for each file of a batch
     if (qtArgc > 1)
         arguments.insert(arguments.begin(), argv + 1, argv + qtArgc);
-    const IncomingFiles files = filesFromArguments(arguments, startFolder());
+    const std::string startDir = startFolder();
+
+    // One window per user session: a window already open takes this start's files, and this start ends.
+    SessionService session(QDBusConnection::sessionBus());
+    if (session.start() == SessionService::Start::Taken) {
+        const auto names = namesToHandOver(arguments, startDir);
+        if (names && handToRunningWindow(QDBusConnection::sessionBus(), *names))
+            return 0;
+    }
+    const IncomingFiles files = filesFromArguments(arguments, startDir);
 
     auto* const form = new TForm1; // freed when it closes
+    session.setReceiver([window = QPointer<TForm1>(form)](const std::vector<std::string>& paths, const QString& token) {
+        if (window)
+            window->receiveHandedFiles(paths, token);
+    });
     // Centred on the screen when first shown, also where no window manager places it; on a screen too small
     // for it (a large desktop scale) it takes the free area and scrolls.
     const QRect available = availableArea(*form);

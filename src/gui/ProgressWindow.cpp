@@ -4,9 +4,11 @@
 #include "gui/ui_ProgressWindow.h"
 
 #include <QCloseEvent>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace morvel {
 
@@ -34,20 +36,27 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
 // Declared here, where Ui::ProgressWindow is complete.
 ProgressWindow::~ProgressWindow() = default;
 
-void ProgressWindow::update(const QString& file, std::size_t index, std::size_t count, std::uint64_t bytesDone,
-                            std::uint64_t bytesTotal, std::uint64_t bytesPending)
+void ProgressWindow::showPlanning()
 {
-    ui->lblFile->setText(file);
-    ui->lblCount->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
-    ui->lblBytes->setText(QStringLiteral("%1 z %2").arg(bytesText(bytesDone), bytesText(bytesTotal)));
-    estimate_.sample(static_cast<double>(clock_.elapsed()) / 1000.0, bytesDone);
-    const std::optional<double> rate = estimate_.bytesPerSecond();
+    ui->lblPhase->setText(QStringLiteral("Sprawdzanie plików przed rozpoczęciem…"));
+    ui->lblPhase->show();
+}
+
+void ProgressWindow::update(const RunProgress& progress)
+{
+    if (!completing_)
+        ui->lblPhase->hide(); // planned
+    ui->lblFile->setText(progress.file);
+    ui->lblCount->setText(QStringLiteral("%1 / %2").arg(progress.index + 1).arg(progress.count));
+    ui->lblBytes->setText(QStringLiteral("%1 z %2").arg(bytesText(progress.bytesDone), bytesText(progress.bytesTotal)));
+    speed_.sample(static_cast<double>(clock_.elapsed()) / 1000.0, progress.bytesDone);
+    const std::optional<double> rate = speed_.bytesPerSecond();
     ui->lblSpeed->setText(rate ? bytesText(static_cast<std::uint64_t>(*rate)) + QStringLiteral("/s") : QString());
-    if (const std::optional<double> left = estimate_.secondsLeft(bytesTotal, bytesPending);
-        left && ui->btnAnuluj->isEnabled() && !completing_)
-        ui->lblLeft->setText(QString::fromStdString(formatDuration(*left)));
-    ui->bar->setValue(
-        bytesTotal ? static_cast<int>(1000.0 * static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)) : 0);
+    if (progress.secondsLeft && ui->btnAnuluj->isEnabled() && !completing_)
+        ui->lblLeft->setText(QString::fromStdString(formatDuration(*progress.secondsLeft)));
+    // The bar weighs files and bytes: a run of empty files moves it too.
+    ui->bar->setValue(completing_ ? ui->bar->maximum()
+                                  : static_cast<int>(std::clamp(progress.fraction, 0.0, 1.0) * ui->bar->maximum()));
 }
 
 void ProgressWindow::showChecking(const QString& file, std::size_t index, std::size_t count)
@@ -67,12 +76,27 @@ void ProgressWindow::showCancelling()
     ui->lblLeft->setText(QStringLiteral("przerywanie…"));
 }
 
-void ProgressWindow::showCompleting()
+void ProgressWindow::showCompleting(std::uint64_t bytesToWrite)
 {
-    if (completing_ || !ui->btnAnuluj->isEnabled())
-        return; // "przerywanie…" stays what it is
-    completing_ = true;
-    ui->lblLeft->setText(QStringLiteral("Zapisywanie na dysk…"));
+    if (!completing_ && !ui->btnAnuluj->isEnabled())
+        return; // "przerywanie…" stays what it is: the run stops, or ends, as it may
+    if (!completing_) {
+        completing_ = true;
+        ui->lblLeft->setText(QStringLiteral("Zapisywanie na dysk…"));
+        ui->bar->setValue(ui->bar->maximum());
+        // Every file is transformed: what is left can only be finished, and the button says so
+        // instead of taking a click that would do nothing.
+        ui->btnAnuluj->setEnabled(false);
+        ui->lblPhase->setWordWrap(true);
+        ui->lblPhase->show();
+    }
+    ui->lblPhase->setText(
+        bytesToWrite > 0
+            ? QStringLiteral("Wszystkie pliki są przetworzone; na dysk trzeba jeszcze zapisać %1. Tego nie można "
+                             "już przerwać.")
+                  .arg(bytesText(bytesToWrite))
+            : QStringLiteral("Wszystkie pliki są przetworzone i zapisane; usuwanie plików źródłowych. Tego nie można "
+                             "już przerwać."));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event)

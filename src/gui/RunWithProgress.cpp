@@ -4,6 +4,7 @@
 #include "gui/InputBlocker.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
+#include "gui/WorkEstimate.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -12,13 +13,19 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <limits>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace morvel {
 namespace {
 
 std::atomic<long long> gThrottleMs{0};
+
+using Clock = std::chrono::steady_clock;
 
 // What the worker tells the window; read by the window's timer.
 struct Shared {
@@ -29,6 +36,13 @@ struct Shared {
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};
     std::atomic<bool> completing{false}; // every file transformed: the last syncs and deletions
+    std::atomic<std::size_t> files{0};   // the planned files, once planned
+    // The files' times and sizes as the worker sees them, and where the window sees the run.
+    Clock::time_point start = Clock::now();
+    std::mutex estimateMutex;
+    std::optional<WorkEstimate> estimate;
+
+    double seconds() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 };
 
 class Observer final : public RunObserver {
@@ -39,8 +53,20 @@ public:
     }
     void fileStarted(std::size_t index) override
     {
+        // The file before is done: what it took, syncs and waits included, teaches the estimate.
+        const double now = shared_.seconds();
+        const std::uint64_t bytes = shared_.bytesDone.load();
+        if (shared_.started) {
+            const std::lock_guard lock(shared_.estimateMutex);
+            if (shared_.estimate)
+                shared_.estimate->fileDone(now, now - fileStart_, bytes - bytesAtStart_);
+        }
+        fileStart_ = now;
+        bytesAtStart_ = bytes;
         shared_.index = index;
         shared_.started = true;
+        if (const long long ms = gThrottleMs.load()) // empty files take time too
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     void bytesDone(std::uint64_t bytes) override
     {
@@ -48,7 +74,12 @@ public:
         if (const long long ms = gThrottleMs.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    void totalBytes(std::uint64_t bytes) override { shared_.bytesTotal = bytes; }
+    void totalBytes(std::uint64_t bytes) override
+    {
+        shared_.bytesTotal = bytes;
+        const std::lock_guard lock(shared_.estimateMutex);
+        shared_.estimate.emplace(shared_.files.load(), bytes);
+    }
     void durable() override { shared_.bytesDurable = shared_.bytesDone.load(); }
     void completing() override
     {
@@ -60,6 +91,8 @@ public:
 
 private:
     Shared& shared_;
+    double fileStart_ = 0;
+    std::uint64_t bytesAtStart_ = 0;
 };
 
 } // namespace
@@ -105,18 +138,22 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
 
 } // namespace
 
-RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
-                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
+RunResult runWithProgress(QWidget* window, const RunDescription& description, const std::function<RunPlan()>& makePlan,
+                          RunPlan& plan, const Key& key, const RunOptions& options,
+                          const std::function<void(std::size_t)>& fileStarted)
 {
-    const std::size_t files = plan.size();
-    if (plan.refused() || files == 0)
-        return runTransforms(plan, key, options); // touches nothing: no worker, no progress
     Shared shared;
     RunResult result;
     Observer observer(shared);
 
-    std::size_t shown = files;
+    std::size_t shown = std::numeric_limits<std::size_t>::max();
     auto follow = [&](ProgressWindow* progress) {
+        const std::size_t files = shared.files.load();
+        if (files == 0) { // still planning, or nothing to do
+            if (progress)
+                progress->showPlanning();
+            return;
+        }
         const std::size_t i = shared.index.load();
         if (shared.started && i != shown && i < files) {
             shown = i;
@@ -125,19 +162,38 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
         if (progress) {
             const std::uint64_t durable = shared.bytesDurable.load();
             const std::uint64_t done = std::max(shared.bytesDone.load(), durable);
-            progress->update(description.fileName(std::min(i, files - 1)), i, files, done, shared.bytesTotal.load(),
-                             done - durable);
-            // A big last file is made durable before the engine says so: all its bytes done is the same sign.
             const std::uint64_t total = shared.bytesTotal.load();
+            RunProgress seen;
+            seen.file = description.fileName(std::min(i, files - 1));
+            seen.index = i;
+            seen.count = files;
+            seen.bytesDone = done;
+            seen.bytesTotal = total;
+            {
+                const std::lock_guard lock(shared.estimateMutex);
+                if (shared.estimate && shared.started) {
+                    shared.estimate->at(shared.seconds(), i, done);
+                    seen.fraction = shared.estimate->fraction();
+                    seen.secondsLeft = shared.estimate->secondsLeft();
+                }
+            }
+            progress->update(seen);
+            // A big last file is made durable before the engine says so: all its bytes done is the same sign.
             if (shared.completing ||
                 (shared.started && total > 0 && shared.bytesDone.load() >= total && i + 1 == files))
-                progress->showCompleting();
+                progress->showCompleting(done - durable);
         }
     };
     withProgress(
         window, description.title, std::chrono::milliseconds(500), shared.cancel,
         [&] {
             try {
+                plan = makePlan();
+                if (plan.refused() || plan.size() == 0) {
+                    result = runTransforms(plan, key, options); // touches nothing
+                    return;
+                }
+                shared.files = plan.size();
                 result = runTransforms(plan, key, options, &observer);
             } catch (...) {
                 result.failure = currentFailure(0); // e.g. out of memory: shown, never lost in the thread
@@ -148,7 +204,8 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
 }
 
 std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
-                                                              const RunList& items, const Key& key)
+                                                              const std::function<const RunList*()>& makeItems,
+                                                              const Key& key)
 {
     ScreenProgress screened;
     screened.afterBatch = [] {
@@ -157,18 +214,25 @@ std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, c
     };
     std::optional<std::vector<PasswordMisfit>> misfits;
     std::exception_ptr failure;
-    const std::size_t files = items.size();
+    std::atomic<std::size_t> files{0};
     auto work = [&] {
         try {
-            misfits = screenInBatches(items, key, &screened);
+            const RunList* items = makeItems();
+            if (!items) {
+                misfits.emplace(); // nothing to judge
+                return;
+            }
+            files = items->size();
+            misfits = screenInBatches(*items, key, &screened);
         } catch (...) {
             failure = std::current_exception(); // e.g. out of memory: told on the window's thread
         }
     };
     auto follow = [&](ProgressWindow* progress) {
-        if (progress && files > 0) {
-            const std::size_t i = std::min(screened.judged.load(), files - 1);
-            progress->showChecking(description.fileName(i), i, files);
+        const std::size_t count = files.load();
+        if (progress && count > 0) {
+            const std::size_t i = std::min(screened.judged.load(), count - 1);
+            progress->showChecking(description.fileName(i), i, count);
         }
     };
     // Shown sooner than a run's: the check comes right after the click, and the run's own

@@ -22,16 +22,22 @@ struct RunDescription {
     std::function<QString(std::size_t)> fileName;
 };
 
-// Blocks until the run ends and returns its result. `fileStarted` is called on the calling
-// thread with the item being worked on, a few times a second, and once more at the end
-// with the last item begun. No input reaches the window meanwhile.
-RunResult runWithProgress(QWidget* window, const RunDescription& description, const RunPlan& plan, const Key& key,
-                          const RunOptions& options, const std::function<void(std::size_t)>& fileStarted);
+// Plans the run with `makePlan` into `plan` and carries it out, both on a worker thread: planning
+// looks at every file, which takes seconds for many files when the disk cache is cold, and the
+// window paints meanwhile. Blocks until the run ends and returns its result. `fileStarted` is called
+// on the calling thread with the item being worked on, a few times a second, and once more at the
+// end with the last item begun. No input reaches the window meanwhile. What `makePlan` throws is the
+// result's failure at item 0.
+RunResult runWithProgress(QWidget* window, const RunDescription& description, const std::function<RunPlan()>& makePlan,
+                          RunPlan& plan, const Key& key, const RunOptions& options,
+                          const std::function<void(std::size_t)>& fileStarted);
 
-// Judges each of `items` (decryptions) with `key` as screenPasswords does, on a worker thread, in
-// list order, a batch at a time; a progress window says "Sprawdzanie hasła…" when it lasts, and
-// "Anuluj" stops it. Returns the misfits, or nothing when the user stopped it. Changes nothing.
+// Judges each of the items (decryptions) that `makeItems` gives on the worker thread with `key` as
+// screenPasswords does, on that thread, in list order, a batch at a time; a progress window says
+// "Sprawdzanie hasła…" when it lasts, and "Anuluj" stops it. `makeItems` may give nothing: nothing
+// is judged. Returns the misfits, or nothing when the user stopped it. Changes nothing.
 std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
-                                                              const RunList& items, const Key& key);
+                                                              const std::function<const RunList*()>& makeItems,
+                                                              const Key& key);
 
 } // namespace morvel

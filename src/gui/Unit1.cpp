@@ -6,12 +6,14 @@
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/text/Names.h"
+#include "gui/CapsLockWarning.h"
 #include "gui/EncryptionField.h"
 #include "gui/ErrorGuard.h"
 #include "gui/FBrowse.h"
 #include "gui/FieldRun.h"
 #include "gui/FileDrop.h"
 #include "gui/FileList.h"
+#include "gui/HandedFiles.h"
 #include "gui/IncomingFiles.h"
 #include "gui/InputBlocker.h"
 #include "gui/KeyPreview.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -33,6 +36,22 @@ using namespace morvel;
 namespace {
 
 const char* const kPathProperty = "morvelPath";
+
+// A press, release, double click or move of the left mouse button.
+bool isLeftButtonEvent(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        return mouse->button() == Qt::LeftButton || (mouse->buttons() & Qt::LeftButton);
+    }
+    default:
+        return false;
+    }
+}
 
 // Opens `file` with the program the desktop associates with it; the result is not examined.
 void ShellOpen(const std::string& file)
@@ -69,6 +88,8 @@ TForm1::TForm1(QWidget* parent)
     ui->Edit1->installEventFilter(this);
     // Files dropped from a file manager join the field.
     new FileDrop(ui->ListBox, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
+    new CapsLockWarning(ui->Edit1);
+    handed_ = new HandedFiles(this, [this](const std::vector<std::string>& paths) { filesDropped(paths); });
     FormCreate();
 }
 
@@ -193,6 +214,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             },
             Qt::QueuedConnection);
     }
+    if (watched == ui->Edit1 && passwordUntouched_ && isLeftButtonEvent(event)) {
+        // The focused box too: a click would only place the caret, and typing would append to the
+        // default. While the default is untouched, any click selects it all and nothing else.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            ui->Edit1->setFocus(Qt::MouseFocusReason);
+            ui->Edit1->selectAll();
+        }
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == ui->FileLb->viewport()) {
             guarded(this, [&] { FileLbDblClick(); });
@@ -246,21 +276,21 @@ void TForm1::mnuExitClick()
 
 void TForm1::bitSzyfrujClick()
 {
+    const HandedFiles::Hold waitForTheRun(*handed_);
     if (ui->Edit1->text().isEmpty() || field_->empty())
         return;
     passwordBytes(ui->Edit1->text()); // a password that cannot be used stops here, with nothing touched
-    selectFieldRow(0);
     runList(Direction::Encrypt);
 }
 
 void TForm1::bitRozszyfrujClick()
 {
+    const HandedFiles::Hold waitForTheRun(*handed_);
     if (ui->Edit1->text().isEmpty() || field_->empty())
         return;
     passwordBytes(ui->Edit1->text());
     if (!decryptionAgreed())
         return; // as if the button had not been pressed
-    selectFieldRow(0);
     runList(Direction::Decrypt);
 }
 
@@ -291,6 +321,10 @@ void TForm1::runList(Direction direction)
     std::vector<std::size_t> leftOut;
     if (direction == Direction::Decrypt)
         leftOut.swap(leftOut_);
+    // A refused run gives the field back as the user left it.
+    const QItemSelection selectedBefore = ui->ListBox->selectionModel()->selection();
+    const QPersistentModelIndex currentBefore = ui->ListBox->currentIndex();
+    selectFieldRow(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The clean-up that runs however the run ends.
     auto alwaysRun = [this] {
@@ -313,13 +347,30 @@ void TForm1::runList(Direction direction)
         alwaysRun();
         throw;
     }
+    if (end.outcome == FieldRunEnd::Outcome::Refused) {
+        // Nothing was touched, so nothing in the window changes either: password, buttons, field
+        // and selection stay as they were, and the user can correct what was refused.
+        QApplication::restoreOverrideCursor();
+        ui->ListBox->selectionModel()->setCurrentIndex(currentBefore, QItemSelectionModel::NoUpdate);
+        ui->ListBox->selectionModel()->select(selectedBefore, QItemSelectionModel::ClearAndSelect);
+        throw Error(end.message.toStdString());
+    }
     alwaysRun();
-    if (end.outcome != FieldRunEnd::Outcome::Completed) {
-        selectFieldRow(static_cast<int>(end.stoppedAt));
-        if (end.outcome == FieldRunEnd::Outcome::Cancelled) {
-            dialogs().message(this, end.message);
-            return;
+    if (end.outcome == FieldRunEnd::Outcome::Cancelled) {
+        // The done files' entries go; the rest stay, the one it stopped at selected, and the
+        // buttons follow the first of them, so the user can go on.
+        const auto stopped = std::lower_bound(end.notDone.begin(), end.notDone.end(), end.stoppedAt);
+        const int stoppedRow = static_cast<int>(stopped - end.notDone.begin());
+        field_->keepOnly(end.notDone);
+        if (!field_->empty()) {
+            selectFieldRow(std::min(stoppedRow, field_->size() - 1));
+            updateCipherButtons();
         }
+        dialogs().message(this, end.message);
+        return;
+    }
+    if (end.outcome == FieldRunEnd::Outcome::Failed) {
+        selectFieldRow(static_cast<int>(end.stoppedAt));
         throw Error(end.message.toStdString());
     }
 
@@ -535,6 +586,12 @@ void TForm1::openFiles(const IncomingFiles& files)
 {
     guarded(this, [&] { addFiles(files.paths, true); });
     showRefusalsLater(files);
+}
+
+void TForm1::receiveHandedFiles(const std::vector<std::string>& paths, const QString& activationToken)
+{
+    bringForward(*this, activationToken);
+    handed_->hand(paths);
 }
 
 void TForm1::filesDropped(const std::vector<std::string>& paths)

@@ -21,6 +21,7 @@ class TForm1;
 
 namespace morvel {
 class EncryptionField;
+class HandedFiles;
 struct IncomingFiles;
 } // namespace morvel
 
@@ -37,6 +38,10 @@ public:
     // The files named on the command line: their entries, the first one's folder, and one message naming the
     // refused names once the event loop runs.
     void openFiles(const morvel::IncomingFiles& files);
+
+    // Files another start of the program hands over (absolute paths): the window comes forward, and they join
+    // the field as if dropped on it, once no run is in progress and no dialog is open.
+    void receiveHandedFiles(const std::vector<std::string>& paths, const QString& activationToken);
 
     // The path a label carries (Label1, Label2, Label3), byte for byte.
     static std::string labelPath(const QLabel* label);
@@ -96,6 +101,7 @@ private:
     TFolderBrowse* FolderBrowse1;
 
     morvel::EncryptionField* field_;
+    morvel::HandedFiles* handed_;
     // The rows the next decryption leaves out: the user chose to decrypt only the files the password fits.
     std::vector<std::size_t> leftOut_;
     // The password box holds DefaultPassword as the program put it there: focus selects all of it.

@@ -120,7 +120,7 @@ TEST_F(CliFiles, EncryptionRefusesAFileWithOtherHardLinksDecryptionTakesIt)
     ASSERT_EQ(::link((dir / "a").c_str(), (dir / "other name").c_str()), 0);
     Outcome o = zak({"encrypt", "--password-file", pw(), "a"});
     EXPECT_EQ(o.code, 1);
-    EXPECT_NE(o.err.find("dowiązania twarde"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("ma jeszcze 1 inne dowiązanie twarde"), std::string::npos) << o.err;
     EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"a", "plain"}, {"other name", "plain"}}));
 
     writeFile(dir / "b.zak", xored("secret", "klucz"));
@@ -251,6 +251,15 @@ TEST_F(CliTest, ARefusalIsToldInTheUsersLanguage)
     writeFile(dir / "a.zak", "older");
     writeFile(dir / "h.zak", "linked");
     ASSERT_EQ(::link((dir / "h.zak").c_str(), (dir / "h2.zak").c_str()), 0);
+    // Counts that take the other plural forms: 2 (few) and 12 (many).
+    writeFile(dir / "m", "linked twice");
+    writeFile(dir / "n", "linked twelve times");
+    for (int k = 1; k <= 12; ++k) {
+        if (k <= 2) {
+            ASSERT_EQ(::link((dir / "m").c_str(), (dir / ("m" + std::to_string(k))).c_str()), 0);
+        }
+        ASSERT_EQ(::link((dir / "n").c_str(), (dir / ("n" + std::to_string(k))).c_str()), 0);
+    }
     ASSERT_EQ(::symlink("a", (dir / "link").c_str()), 0);
     ASSERT_EQ(::mkfifo((dir / "f.zak").c_str(), 0600), 0);
     const std::string pw = passwordFile("klucz\n");
@@ -270,8 +279,14 @@ TEST_F(CliTest, ARefusalIsToldInTheUsersLanguage)
          "“a”: The file “a.zak” already exists. Option --force replaces an existing file.",
          "„a”: Plik „a.zak” już istnieje. Opcja --force zastępuje istniejący plik."},
         {{"rekey", "--new-password-file", pw, "h.zak"},
-         "“h.zak”: “h.zak” has 1 other hard links; under them it would keep the old password.",
-         "„h.zak”: „h.zak” ma jeszcze 1 inne dowiązania twarde; pod nimi zostałby ze starym hasłem."},
+         "“h.zak”: “h.zak” has 1 other hard link; under it it would keep the old password.",
+         "„h.zak”: „h.zak” ma jeszcze 1 inne dowiązanie twarde; pod nim zostałby ze starym hasłem."},
+        {{"encrypt", "m"},
+         "“m”: “m” has 2 other hard links; under them its contents would stay unencrypted.",
+         "„m”: „m” ma jeszcze 2 inne dowiązania twarde; pod nimi jego treść zostałaby niezaszyfrowana."},
+        {{"encrypt", "n"},
+         "“n”: “n” has 12 other hard links; under them its contents would stay unencrypted.",
+         "„n”: „n” ma jeszcze 12 innych dowiązań twardych; pod nimi jego treść zostałaby niezaszyfrowana."},
         {{"encrypt", "-f", "a", "./a"},
          "“./a”: The files “a” and “./a” are the same file.",
          "„./a”: Wpisy „a” i „./a” to ten sam plik."},

@@ -91,7 +91,7 @@ TEST_F(CliRekey, ARefusalChangesNothing)
             {"hard-linked file: its other name would keep the old password",
              {"a.zak", "h.zak"},
              1,
-             "„h.zak” ma jeszcze 1 inne dowiązania twarde; pod nimi zostałby ze starym hasłem"},
+             "„h.zak” ma jeszcze 1 inne dowiązanie twarde; pod nim zostałby ze starym hasłem"},
             {"name without .zak", {"a.zak", "a"}, 2, "„a” nie kończy się na „.zak”"},
             {"empty new password", {"--new-password-file", emptyPw, "a.zak"}, 3, ""},
             {"no terminal for the new password", {"a.zak"}, 3, ""},

@@ -423,7 +423,7 @@ TEST(RunSummaries, TemporariesThatCouldNotBeRemovedAreNamedAFewThenCounted)
     ASSERT_EQ(r.failure->temporariesLeft.size(), 5u);
     const std::string text = runSummary(r, items());
     EXPECT_NE(text.find("Nie dało się usunąć plików tymczasowych (5): „" + dir.path()), std::string::npos) << text;
-    EXPECT_NE(text.find(" i 2 innych."), std::string::npos) << text;
+    EXPECT_NE(text.find(" i 2 inne."), std::string::npos) << text;
     for (const std::string& temp : r.failure->temporariesLeft)
         EXPECT_TRUE(isTemporaryName(temp.substr(temp.rfind('/') + 1))) << temp;
 }

@@ -125,7 +125,7 @@ TEST_F(Planning, HardLinksAreRefusedForEncryptionOnly)
     writeFile(dir / "a", "a");
     ASSERT_EQ(::link((dir / "a").c_str(), (dir / "b").c_str()), 0);
     EXPECT_EQ(refusalOf(plan({item("a", "a.zak")})),
-              "„" + dir / "a" + "” ma jeszcze 1 inne dowiązanie twarde; pod nimi jego treść zostałaby niezaszyfrowana");
+              "„" + dir / "a" + "” ma jeszcze 1 inne dowiązanie twarde; pod nim jego treść zostałaby niezaszyfrowana");
     EXPECT_FALSE(plan({item("a", "x")}, true, false).refused());
 }
 

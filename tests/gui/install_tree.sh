@@ -30,6 +30,10 @@ if [ "$mode" = --validate ]; then
         exit 1
     fi
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    # Thunar's "Send To" entries are desktop files; the other file managers' actions are checked in the layout run.
+    for f in "$prefix"/share/Thunar/sendto/*.desktop; do
+        desktop-file-validate "$f" || fail "desktop-file-validate ${f#"$prefix"/}"
+    done
     # Every manual page renders, as lintian renders it, without a warning from man or groff.
     for page in "$prefix"/share/man/{,pl/}man1/*.1.gz; do
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) ||
@@ -110,7 +114,7 @@ if [ -s "$completion" ]; then
         complete_words morvel-zak ""
         complete_words morvel-zak encrypt --pass
         complete_words morvel-zak -k decrypt ""' _ "$completion")
-    want=$(printf '%s\n' "cat decrypt encrypt recover-password rekey" "--password-file --password-stdin" "STARY.ZAK raport.odt.zak")
+    want=$(printf '%s\n' "cat decrypt encrypt recover-password rekey" "--password-fd --password-file --password-stdin" "STARY.ZAK raport.odt.zak")
     [ "$got" = "$want" ] || fail "bash completion of morvel-zak gives [$got], not [$want]"
 else
     fail "share/bash-completion/completions/morvel-zak is missing"
@@ -139,6 +143,10 @@ grep -q '<comment xml:lang="pl">' "$mime_xml" && grep -q '<comment>' "$mime_xml"
 grep -qx "MimeType=\(.*;\)\?$zak_type;.*" "$desktop" || fail "the menu entry does not declare $zak_type"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo does not launch $id.desktop"
+
+# The file managers' actions: each as its file manager reads it, with its label, for the right files, running
+# the installed program.
+python3 "$source/tests/gui/check_file_actions.py" "$prefix" "$zak_type" || fail "the file managers' actions"
 
 # The installed program finds its help text in share/morvel. The lookup is tried from bin/ by a probe built
 # on the same code; before the help text is part of the tree, a placeholder stands in for it.

@@ -1,5 +1,6 @@
 // Files from the file manager, on the real window: names on the command line, and files dropped on the
 // encryption field as the window system delivers a drop.
+#include "support/Eventually.h"
 #include "support/WindowFixture.h"
 
 #include "core/fs/FileSystem.h"
@@ -189,7 +190,7 @@ TEST_F(FromFileManager, RefusedNamesGetOneMessageOnceTheWindowIsUp)
 
     EXPECT_EQ(fieldEntries(), std::vector<std::string>{upperAscii(root + "/ok.txt")});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "not before the event loop runs";
-    QTRY_COMPARE(dialogs.messages.size(), 1);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.front().toStdString(),
               "Nie dodano do pola szyfrowania:\n"
               "„-x” jest nieznaną opcją; nazwę pliku zaczynającą się od „-” podaj po „--”\n„" +
@@ -256,7 +257,7 @@ TEST_F(FromFileManager, ADroppedFolderAddsNothingAndSaysSo)
 
     EXPECT_EQ(dragOverField(*uriList({fileUrl(folder)}), true), Qt::CopyAction);
     EXPECT_EQ(fieldCount(), 0);
-    QTRY_COMPARE(dialogs.messages.size(), 1);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.front().toStdString(),
               "Nie dodano do pola szyfrowania:\n„" + folder +
                   "” jest katalogiem\n\nPliki katalogu dodaje „Dodaj wszystkie”, gdy katalog jest wybrany przez "
@@ -265,7 +266,7 @@ TEST_F(FromFileManager, ADroppedFolderAddsNothingAndSaysSo)
     // Beside a file: the file joins, the folder is named.
     dragOverField(*uriList({fileUrl(folder), fileUrl(root + "/loose.txt")}), true);
     EXPECT_EQ(fieldEntries(), std::vector<std::string>{upperAscii(root + "/loose.txt")});
-    QTRY_COMPARE(dialogs.messages.size(), 2);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages.size(), 2);
     expectWorkingDirectory(root);
 }
 

@@ -1,4 +1,5 @@
 // The help window and the author message.
+#include "support/Eventually.h"
 #include "support/WindowFixture.h"
 
 #include "gui/help.h"
@@ -126,7 +127,7 @@ TEST_F(Help, ResizingReloadsTheFileFromDisk)
         EXPECT_EQ(shown(help), QStringLiteral("first"));
         writeFile(helpFile, "{\\rtf1 second}");
         help.resize(600, 300);
-        QTRY_COMPARE(shown(help), QStringLiteral("second"));
+        EXPECT_EVENTUALLY_EQ(shown(help), QStringLiteral("second"));
     });
 }
 
@@ -157,7 +158,7 @@ TEST_F(Help, AFileOfTensOfMegabytesOfPictureShowsItsText)
     writeFile(helpFile, rtf);
     createWindow();
     showHelp([](TFhelp& help) {
-        QTRY_COMPARE_WITH_TIMEOUT(shown(help), QStringLiteral("Przed obrazkiem żółw.\nPo obrazku.\nKoniec."), 60000);
+        EXPECT_EVENTUALLY_EQ_WITHIN(60000, shown(help), QStringLiteral("Przed obrazkiem żółw.\nPo obrazku.\nKoniec."));
         EXPECT_EQ(viewer(help)->viewport()->cursor().shape(), Qt::IBeamCursor) << "no busy cursor left behind";
     });
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
@@ -202,7 +203,7 @@ TEST_F(Help, ALongLoadLeavesTheWindowAnsweringAndFillsTheViewerWhenDone)
         EXPECT_EQ(page->cursor().shape(), Qt::BusyCursor);
         help.resize(700, 350); // answered at once, and the file is read again
         EXPECT_EQ(help.size(), QSize(700, 350));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(help).endsWith(QStringLiteral("Akapit 100000 pomocy.")), 120000);
+        EXPECT_EVENTUALLY_WITHIN(120000, shown(help).endsWith(QStringLiteral("Akapit 100000 pomocy.")));
         EXPECT_TRUE(shown(help).startsWith(QStringLiteral("Akapit 1 pomocy.\nAkapit 2 pomocy.")));
         EXPECT_EQ(page->cursor().shape(), Qt::IBeamCursor);
         EXPECT_EQ(viewer(help)->textCursor().position(), 0);
@@ -218,7 +219,7 @@ TEST_F(Help, EscWhileTheFileLoadsClosesTheWindow)
     showHelp([](TFhelp& help) {
         ASSERT_EQ(shown(help), QString()) << "still loading";
         QTest::keyClick(viewer(help), Qt::Key_Escape);
-        QTRY_VERIFY(!help.isVisible());
+        EXPECT_EVENTUALLY(!help.isVisible());
     });
     EXPECT_TRUE(shownHelp.isNull()) << "freed, its load stopped";
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
@@ -302,7 +303,7 @@ TEST_F(Help, TheTextOpensAtItsTopAfterEveryLoad)
 
         bar->setValue(bar->maximum());
         help.resize(700, 350); // reloads the file
-        QTRY_COMPARE(bar->value(), 0);
+        EXPECT_EVENTUALLY_EQ(bar->value(), 0);
 
         // The keys move through the text; Ctrl+Home goes back to its top.
         QApplication::setActiveWindow(&help);

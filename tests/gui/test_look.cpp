@@ -1,5 +1,6 @@
 // How the main window looks under any desktop theme: legible text, disabled buttons that look
 // disabled, visible keyboard focus.
+#include "support/Eventually.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -156,10 +157,10 @@ TEST_F(Look, FocusIsVisibleAndTheCurrentItemIsNoSelection)
     for (QAbstractItemView* list :
          {static_cast<QAbstractItemView*>(FileLb()), static_cast<QAbstractItemView*>(ListBox())}) {
         list->setFocus();
-        QTRY_VERIFY(list->hasFocus());
+        EXPECT_EVENTUALLY(list->hasFocus());
         EXPECT_EQ(pixel(list, {1, 20}), highlight) << list->objectName().toStdString();
         Edit1()->setFocus();
-        QTRY_VERIFY(!list->hasFocus());
+        EXPECT_EVENTUALLY(!list->hasFocus());
         EXPECT_NE(pixel(list, {1, 20}), highlight) << list->objectName().toStdString();
     }
 
@@ -182,12 +183,12 @@ TEST_F(Look, FocusIsVisibleAndTheCurrentItemIsNoSelection)
     const QPoint background(item.right() - 4, item.center().y());
     EXPECT_EQ(FileLb()->viewport()->grab().toImage().pixelColor(background), highlight);
     ListBox()->setFocus();
-    QTRY_VERIFY(!FileLb()->hasFocus());
+    EXPECT_EVENTUALLY(!FileLb()->hasFocus());
     EXPECT_EQ(FileLb()->viewport()->grab().toImage().pixelColor(background), inactiveHighlight);
 
     // Buttons show the focus too.
     const QImage before = BitDodaj()->grab().toImage();
     BitDodaj()->setFocus();
-    QTRY_VERIFY(BitDodaj()->hasFocus());
+    EXPECT_EVENTUALLY(BitDodaj()->hasFocus());
     EXPECT_NE(BitDodaj()->grab().toImage(), before);
 }

@@ -2,6 +2,7 @@
 #include "support/WindowFixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,6 +59,82 @@ TEST_F(Password, TabSelectsTheWholeText)
     BitWycofaj()->setFocus();
     QTest::keyClick(BitWycofaj(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), Edit1());
+    EXPECT_EQ(Edit1()->selectedText(), QStringLiteral("uzo"));
+}
+
+// While the box holds the default the program put there, a click into it selects all of it, whether the
+// box had the focus or not, so typing replaces it; once the user has edited it, a click places the caret.
+TEST_F(Password, AClickIntoTheUntouchedDefaultSelectsItAll)
+{
+    writeFile(work / "letter.txt", "Dear all");
+    createWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto clickAt = [this](int x, bool dbl = false) {
+        const QPoint at(x, Edit1()->height() / 2);
+        QTest::mouseClick(Edit1(), Qt::LeftButton, Qt::NoModifier, at);
+        if (dbl)
+            QTest::mouseDClick(Edit1(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    const int end = Edit1()->width() - 4;
+    const struct {
+        const char* name;
+        bool focusedBefore;
+        bool deselectedBefore; // the caret somewhere in the default, nothing selected
+        int x;
+        bool dbl;
+    } cases[] = {
+        {"focused, selected, click at the start", true, false, 4, false},
+        {"focused, selected, click at the end", true, false, end, false},
+        {"focused, caret placed, click", true, true, 4, false},
+        {"focused, double click", true, true, 4, true},
+        {"not focused, click", false, false, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.focusedBefore) {
+            Edit1()->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), Edit1());
+        } else {
+            BitDodaj()->setFocus();
+        }
+        if (c.deselectedBefore)
+            Edit1()->setCursorPosition(1);
+        clickAt(c.x, c.dbl);
+        EXPECT_EQ(QApplication::focusWidget(), Edit1());
+        EXPECT_EQ(Edit1()->selectedText(), QStringLiteral("uzo"));
+    }
+
+    // After Alt+S the focus stays in the box; the user clicks into it and types.
+    Edit1()->setFocus();
+    clickAt(end);
+    for (const QChar ch : QStringLiteral("Zażółć")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(Edit1(), &press);
+    }
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("Zażółć")) << "typing replaced the default";
+
+    // Edited: a click places the caret and selects nothing, focused or not.
+    for (const bool focused : {true, false}) {
+        if (focused)
+            Edit1()->setFocus();
+        else
+            BitDodaj()->setFocus();
+        clickAt(4);
+        EXPECT_EQ(QApplication::focusWidget(), Edit1());
+        EXPECT_TRUE(Edit1()->selectedText().isEmpty()) << focused;
+        EXPECT_EQ(Edit1()->cursorPosition(), 0) << focused;
+    }
+
+    // A run puts the untouched default back: a click selects it again.
+    click(BitDodaj());
+    click(bitSzyfruj());
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.errors.join(u'|').toStdString();
+    ASSERT_EQ(Edit1()->text(), QStringLiteral("uzo"));
+    Edit1()->setFocus();
+    Edit1()->setCursorPosition(2);
+    clickAt(end);
     EXPECT_EQ(Edit1()->selectedText(), QStringLiteral("uzo"));
 }
 

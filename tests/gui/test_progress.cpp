@@ -1,4 +1,5 @@
 // Long runs: the progress window, cancelling, and a window that takes no input meanwhile.
+#include "support/Eventually.h"
 #include "support/WindowFixture.h"
 
 #include "core/fs/FileSystem.h"
@@ -10,10 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace morvel;
@@ -87,9 +90,10 @@ TEST_F(Progress, ASlowRunShowsItsProgressAndCancelKeepsTheSource)
     EXPECT_EQ(dialogs.messages,
               QStringList{QStringLiteral("Przerwano kodowanie.\r\nUkończono plików: 0 z 1; pozostałe są bez zmian.")})
         << "the user learns what the cancel left";
-    EXPECT_EQ(fieldCount(), 1) << "the Failed state at that entry";
+    EXPECT_EQ(fieldCount(), 1) << "the entry not done stays";
     EXPECT_EQ(fieldCurrentRow(), 0);
-    EXPECT_FALSE(bitSzyfruj()->isEnabled());
+    EXPECT_TRUE(bitSzyfruj()->isEnabled()) << "the buttons follow the entry left, so the user can go on";
+    EXPECT_FALSE(bitRozszyfruj()->isEnabled());
     EXPECT_EQ(Edit1()->text(), QStringLiteral("uzo"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
@@ -100,17 +104,27 @@ TEST_F(Progress, TheLastPhaseSaysItWritesToTheDisk)
     createWindow();
     click(BitDodaj());
     QStringList lefts; // every text "Pozostało:" showed, in order
-    QString barAtEnd;
+    QString phase;     // what the last phase says of itself
+    bool cancelOffered = true;
     whenProgressShows([&](ProgressWindow* dialog) {
         auto* poll = new QTimer(dialog);
         QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
             const QString left = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
             if (lefts.isEmpty() || lefts.constLast() != left)
                 lefts << left;
+            if (left == QStringLiteral("Zapisywanie na dysk…")) {
+                phase = dialog->findChild<QLabel*>(QStringLiteral("lblPhase"))->text();
+                cancelOffered = dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj"))->isEnabled();
+            }
         });
         poll->start(10);
     });
     click(bitSzyfruj());
+
+    // It says what is left to do, and that Anuluj can no longer stop it, rather than taking a click it ignores.
+    EXPECT_TRUE(phase.startsWith(QStringLiteral("Wszystkie pliki są przetworzone"))) << phase.toStdString();
+    EXPECT_TRUE(phase.endsWith(QStringLiteral("Tego nie można już przerwać."))) << phase.toStdString();
+    EXPECT_FALSE(cancelOffered);
 
     ASSERT_FALSE(lefts.isEmpty());
     EXPECT_EQ(lefts.constLast(), QStringLiteral("Zapisywanie na dysk…")) << lefts.join(u'|').toStdString();
@@ -127,14 +141,18 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
         writeFile(work / ("f" + std::to_string(i)), randomBytes(kTransformBlock));
     createWindow();
     click(BitDodaj());
+    const auto entries = fieldEntries(); // in the field's (and the run's) order: F1, F10, F11, ...
     whenProgressShows([&](ProgressWindow* dialog) { clickCancel(dialog); });
     click(bitSzyfruj());
 
-    const int stopped = fieldCurrentRow();
+    // The entries of the files done have gone; the rest stay, the first selected, ready to go on.
+    const int stopped = n - fieldCount();
     ASSERT_GT(stopped, 0) << "the window showed after half a second, when some files were done";
     ASSERT_LT(stopped, n);
+    EXPECT_EQ(fieldEntries(), std::vector<std::string>(entries.begin() + stopped, entries.end()));
+    EXPECT_EQ(fieldCurrentRow(), 0);
+    EXPECT_TRUE(bitSzyfruj()->isEnabled());
     const auto files = listDir(work.path());
-    const auto entries = fieldEntries(); // in the field's (and the run's) order: F1, F10, F11, ...
     for (int i = 0; i < n; ++i) {
         std::string lower = entries[i];
         for (char& c : lower)
@@ -143,13 +161,44 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
         EXPECT_EQ(std::count(files.begin(), files.end(), expected), 1) << expected << ", stopped at " << stopped;
     }
     EXPECT_EQ(files.size(), static_cast<std::size_t>(n)) << "no temporary and no half-done pair";
-    EXPECT_EQ(fieldCount(), n);
     EXPECT_TRUE(dialogs.errors.isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Ukończono plików: %1 z %2;").arg(stopped).arg(n)))
         << dialogs.messages[0].toStdString();
     // The file list catches up with what the run did once the run has ended.
-    QTRY_COMPARE(FileLb()->itemNames(), files);
+    EXPECT_EVENTUALLY_EQ(FileLb()->itemNames(), files);
+}
+
+// Empty files are work too: the bar moves and the time left is told, where counting bytes alone
+// showed 0 % and nothing for the whole run.
+TEST_F(Progress, ARunOfEmptyFilesMovesTheBar)
+{
+    const int n = 60; // each throttled as it starts: well over the half second before the window shows
+    for (int i = 1; i <= n; ++i)
+        writeFile(work / ("e" + std::to_string(i)), "");
+    createWindow();
+    click(BitDodaj());
+    std::vector<int> bars;
+    QString left;
+    whenProgressShows([&](ProgressWindow* dialog) {
+        auto* poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
+            bars.push_back(dialog->findChild<QProgressBar*>(QStringLiteral("bar"))->value());
+            const QString now = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
+            if (!now.isEmpty() && left.isEmpty())
+                left = now;
+        });
+        poll->start(50);
+    });
+    click(bitSzyfruj());
+
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.errors.join(u'|').toStdString();
+    ASSERT_GE(bars.size(), 3u);
+    const int max = *std::max_element(bars.begin(), bars.end());
+    EXPECT_GT(bars[bars.size() / 2], 0) << "the bar moved while the run went on";
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end())) << "it never went back";
+    EXPECT_GT(max, bars.front());
+    EXPECT_FALSE(left.isEmpty()) << "the time left was told";
 }
 
 TEST_F(Progress, TheProgressWindowSaysWhatRunsAndNamesTheFileAsItIs)

@@ -1,4 +1,5 @@
 // Encryption and decryption runs driven from the real window.
+#include "support/Eventually.h"
 #include "support/WindowFixture.h"
 
 #include "core/fs/File.h"
@@ -185,7 +186,7 @@ TEST_F(Runs, AccessKeysStartTheRun)
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QTest::keyClick(form, Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(dialogs.messages.size(), 1);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(test::exists(work / "K.TXT.zak"));
 }
 

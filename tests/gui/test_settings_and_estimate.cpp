@@ -2,10 +2,16 @@
 // progress window's estimate of the time left.
 #include "gui/Settings.h"
 #include "gui/ThroughputEstimate.h"
+#include "gui/WorkEstimate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
+#include <random>
+#include <vector>
 
 using namespace morvel;
 
@@ -117,4 +123,130 @@ TEST(ThroughputEstimate, BytesNotYetOnTheDiskCountInTheTimeLeft)
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(*estimate.secondsLeft(c.total, c.pending), c.left) << c.total << " " << c.pending;
+}
+
+namespace {
+
+// A run simulated file by file: each file costs `perFile` + `perByte` × its size, times a factor that
+// varies from file to file; every `batch` files a folder sync costs `sync`; the first `fastSeconds`
+// go `fastFactor` times faster (the disk cache filling). The window looks ten times a second.
+struct SimulatedRun {
+    std::vector<std::uint64_t> sizes;
+    double perFile = 0.2e-3;
+    double perByte = 8e-9;
+    std::size_t batch = 1000;
+    double sync = 0.05;
+    double fastSeconds = 0;
+    double fastFactor = 1;
+};
+
+struct Look {
+    double seconds;
+    double fraction;
+    std::optional<double> left;
+    double truth; // seconds the run really still needed
+};
+
+std::vector<Look> simulate(const SimulatedRun& run)
+{
+    std::uint64_t total = 0;
+    for (const std::uint64_t s : run.sizes)
+        total += s;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(0.7, 1.3);
+    // Each file's start and length first, so that every look knows the truth.
+    std::vector<double> took(run.sizes.size());
+    double t = 0;
+    for (std::size_t i = 0; i < run.sizes.size(); ++i) {
+        double d = (run.perFile + run.perByte * static_cast<double>(run.sizes[i])) * jitter(random);
+        if ((i + 1) % run.batch == 0)
+            d += run.sync;
+        if (t < run.fastSeconds)
+            d /= run.fastFactor;
+        took[i] = d;
+        t += d;
+    }
+    const double end = t;
+    WorkEstimate estimate(run.sizes.size(), total);
+    std::vector<Look> looks;
+    double start = 0;
+    double nextLook = 0.1;
+    std::uint64_t bytesDone = 0;
+    for (std::size_t i = 0; i < run.sizes.size(); ++i) {
+        const double stop = start + took[i];
+        for (; nextLook < stop; nextLook += 0.1) {
+            const double into = nextLook - start;
+            const auto partial = static_cast<std::uint64_t>(static_cast<double>(run.sizes[i]) * into / took[i]);
+            estimate.at(nextLook, i, bytesDone + partial);
+            looks.push_back({nextLook, estimate.fraction(), estimate.secondsLeft(), end - nextLook});
+        }
+        bytesDone += run.sizes[i];
+        estimate.fileDone(stop, took[i], run.sizes[i]);
+        start = stop;
+    }
+    return looks;
+}
+
+} // namespace
+
+// Runs simulated file by file: the bar moves for empty files too, no estimate is shown before it can be
+// within reason, and from a tenth of the run on the time left is within 30 % of what the run still took.
+TEST(WorkEstimate, TheTimeLeftIsWithinReasonFromATenthOfTheRunOn)
+{
+    constexpr std::uint64_t KiB = 1024;
+    std::vector<std::uint64_t> mixed;
+    for (int i = 0; i < 10000; ++i) {
+        mixed.push_back(4 * KiB);
+        mixed.push_back(120 * KiB);
+    }
+    std::shuffle(mixed.begin(), mixed.end(), std::mt19937(3)); // a folder's name order mixes the sizes
+    std::vector<std::uint64_t> mixedWide = mixed;
+    for (int i = 0; i < 2000; ++i)
+        mixedWide[static_cast<std::size_t>(i) * 10] = i % 2 ? 0 : 4 * KiB * KiB;
+    std::vector<std::uint64_t> smallThenBig(10000, 4 * KiB);
+    smallThenBig.resize(20000, 120 * KiB);
+
+    const struct {
+        const char* name;
+        SimulatedRun run;
+        double tolerance; // of the time the run still needed
+    } cases[] = {
+        {"20,000 empty files", {std::vector<std::uint64_t>(20000, 0), 0.15e-3, 0}, 0.3},
+        {"4 KiB and 120 KiB mixed", {mixed}, 0.3},
+        {"empty to 4 MiB mixed, the cache filling first", {mixedWide, 0.2e-3, 8e-9, 1000, 0.05, 2.0, 3.0}, 0.3},
+        {"one file of 1 GiB", {{1024 * KiB * KiB}, 0, 5e-9}, 0.3},
+        // Files of one size cannot tell the two costs apart: until the big files come, the estimate
+        // takes a file to cost as much as kBytesPerFile bytes. Near the truth here, by that assumption.
+        {"10,000 × 4 KiB, then 10,000 × 120 KiB", {smallThenBig}, 0.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Look> looks = simulate(c.run);
+        ASSERT_FALSE(looks.empty());
+        const double length = looks.back().seconds + looks.back().truth;
+        double worst = 0;
+        double previous = 0;
+        for (const Look& look : looks) {
+            EXPECT_GE(look.fraction, previous) << "the bar never goes back, at " << look.seconds;
+            previous = look.fraction;
+            if (look.seconds < 0.5) {
+                EXPECT_FALSE(look.left) << "no estimate before half a second, at " << look.seconds;
+            }
+            if (look.seconds >= 1.0) {
+                EXPECT_TRUE(look.left) << "an estimate from a second on, at " << look.seconds;
+            }
+            // Within the tolerance of the time the run still needed; near the end, within half a second.
+            if (look.seconds >= 0.1 * length && look.left && look.truth > 0.5 / c.tolerance)
+                worst = std::max(worst, std::abs(*look.left - look.truth) / look.truth);
+            if (look.seconds >= 0.1 * length && look.left && look.truth <= 0.5 / c.tolerance) {
+                EXPECT_NEAR(*look.left, look.truth, 0.5) << "at " << look.seconds;
+            }
+            // The bar follows the work, not the bytes alone.
+            const double workDone = 1 - look.truth / length;
+            EXPECT_NEAR(look.fraction, workDone, 0.15) << "at " << look.seconds;
+        }
+        EXPECT_LE(worst, c.tolerance) << "run of " << length << " s";
+        std::printf("%s: %.1f s, worst error from a tenth on: %.0f %% of the time still needed\n", c.name, length,
+                    100 * worst);
+    }
 }

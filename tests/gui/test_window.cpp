@@ -1,4 +1,5 @@
 // The main window: start-up state, closing, and the encryption and decryption runs.
+#include "support/Eventually.h"
 #include "support/WindowFixture.h"
 
 #include "core/fs/File.h"
@@ -138,18 +139,18 @@ TEST_F(MainWindow, EscClosesFromAnyControlWithAnyModifier)
     for (const auto mod : mods) {
         createWindow();
         QTest::keyClick(Edit1(), Qt::Key_Escape, mod);
-        QTRY_VERIFY(form.isNull());
+        EXPECT_EVENTUALLY(form.isNull());
     }
     createWindow();
     QTest::keyClick(FileLb(), Qt::Key_Escape);
-    QTRY_VERIFY(form.isNull());
+    EXPECT_EVENTUALLY(form.isNull());
 }
 
 TEST_F(MainWindow, ExitClosesWithoutAQuestion)
 {
     createWindow();
     menuItem("mnuExit")->trigger();
-    QTRY_VERIFY(form.isNull());
+    EXPECT_EVENTUALLY(form.isNull());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -213,9 +214,9 @@ TEST_F(MainWindow, EscLeavesTheMenuThenTheMenuBarAndOnlyThenClosesTheWindow)
     QMenuBar* bar = form->menuBar();
 
     QTest::keyClick(FileLb(), Qt::Key_E, Qt::AltModifier);
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    EXPECT_EVENTUALLY(QApplication::activePopupWidget() != nullptr);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    EXPECT_EVENTUALLY(QApplication::activePopupWidget() == nullptr);
     QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(form->isVisible()) << "the first Esc closes only the menu";
     // The menu bar is in keyboard mode, its title drawn in the highlight colour.
@@ -237,7 +238,7 @@ TEST_F(MainWindow, EscLeavesTheMenuThenTheMenuBarAndOnlyThenClosesTheWindow)
     EXPECT_EQ(QApplication::focusWidget(), FileLb()) << "the focus is back where it was";
 
     QTest::keyClick(FileLb(), Qt::Key_Escape);
-    QTRY_VERIFY(form.isNull());
+    EXPECT_EVENTUALLY(form.isNull());
 }
 
 TEST_F(MainWindow, TheFileListFollowsTheFolderKeepingItsCurrentItem)
@@ -251,7 +252,7 @@ TEST_F(MainWindow, TheFileListFollowsTheFolderKeepingItsCurrentItem)
 
     writeFile(work / "a0.txt", "made by another program");
     ::unlink((work / "c.txt").c_str());
-    QTRY_COMPARE(FileLb()->itemNames(), (std::vector<std::string>{"a.txt", "a0.txt", "b.txt"}));
+    EXPECT_EVENTUALLY_EQ(FileLb()->itemNames(), (std::vector<std::string>{"a.txt", "a0.txt", "b.txt"}));
     EXPECT_EQ(FileLb()->currentFilePath(), work / "b.txt") << "the current item, still selected";
     EXPECT_EQ(FileLb()->selectedCount(), 1);
     EXPECT_EQ(currentDir(), work.path()) << "every reading makes the listed directory current";
@@ -274,7 +275,7 @@ TEST_F(MainWindow, TheFileListKeepsEverySelectedNameThatIsStillThere)
     writeFile(work / "bb", "new");
     writeFile(work / "E", "new");
     ::unlink((work / "c").c_str());
-    QTRY_COMPARE(FileLb()->itemNames(), (std::vector<std::string>{"a", "b", "bb", "d", "E", "e", "f"}));
+    EXPECT_EVENTUALLY_EQ(FileLb()->itemNames(), (std::vector<std::string>{"a", "b", "bb", "d", "E", "e", "f"}));
     std::vector<std::string> selected;
     for (const QModelIndex& index : FileLb()->selectionModel()->selectedIndexes())
         selected.push_back(FileLb()->nameAt(index.row()));

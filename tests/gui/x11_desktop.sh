@@ -3,7 +3,8 @@
 # (openbox), keys sent as a keyboard sends them (XTEST, to the focused window), and the window
 # read through the accessibility bus (AT-SPI) as a screen reader reads it. Checks that
 #   1. Alt+E, Esc, Esc leaves the menu and then the menu bar, and only a third Esc closes the window;
-#   2. the lists and the password box have accessible names, and a hidden password is not exposed.
+#   2. the lists and the password box have accessible names, and a hidden password is not exposed;
+#   3. Caps Lock (the X server's XKB state) is said in the password box's description while it is on.
 # (That nothing but the progress window reacts during a run is tested headless, where the run can
 # be slowed down without a race.)
 # Exits 77 (skipped) when Xvfb, openbox, D-Bus, AT-SPI or pyatspi is missing (scripts/deps test installs them).
@@ -131,5 +132,22 @@ until_true 5 eval '! alive' || die "Esc did not close the window"
 wait "$app"
 app=''
 echo "accessibility: every control named, the hidden password not exposed"
+
+# 3. Caps Lock while the password box has the focus: the X server's own keyboard state (XKB), read by the window,
+#    said beside the box and in the box's description, which a screen reader reads.
+start
+xdotool key Tab Tab Tab Tab Tab Caps_Lock # from the file list to the password box
+caps_said() {
+    /usr/bin/python3 "$work/atspi.py" >"$work/tree.txt" 2>"$work/atspi.log" &&
+        grep -qP '^(password )?text\tWprowadź hasło\t.*Caps Lock jest włączony$' "$work/tree.txt"
+}
+until_true 10 caps_said || die "Caps Lock on in the password box, and nothing says so: $(cat "$work/tree.txt")"
+xdotool key Caps_Lock
+until_true 10 eval '! caps_said' || die "Caps Lock off, and the warning stays"
+xdotool key Escape
+until_true 5 eval '! alive' || die "Esc did not close the window"
+wait "$app"
+app=''
+echo "Caps Lock: said in the password box's description while on, gone when off"
 
 exit 0

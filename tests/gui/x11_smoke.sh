@@ -70,8 +70,9 @@ grep -qx "${w}x${menu_h}+0+0" <<<"$children" || die "no menu bar ${w}x${menu_h} 
 close shift+Escape # Esc closes whatever modifier is held
 echo "client area ${client_w}x${client_h} below a menu bar of ${menu_h} pixels"
 
-# 2. As users run it: the title, the whole window 650 x (388 + menu bar), not resizable, Esc closes it.
-start
+# 2. As users run it: the title, the whole window 650 x (388 + menu bar), not resizable, Esc closes it. Its
+#    session bus cannot be reached (step 1 had none at all): the window starts on its own all the same.
+start DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 name=$(xdotool getwindowname "$wid")
 [ "$name" = "$title" ] || die "the title is [$name], not [$title]"
 net_name=$(xprop -id "$wid" _NET_WM_NAME)

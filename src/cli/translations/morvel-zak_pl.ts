@@ -298,14 +298,6 @@
         <translation>%1 nie jest zwykłym plikiem, lecz %2</translation>
     </message>
     <message>
-        <source>%1 has %2 other hard links; under them its contents would stay unencrypted</source>
-        <translation>%1 ma jeszcze %2 inne dowiązania twarde; pod nimi jego treść zostałaby niezaszyfrowana</translation>
-    </message>
-    <message>
-        <source>%1 has %2 other hard links; under them it would keep the old password</source>
-        <translation>%1 ma jeszcze %2 inne dowiązania twarde; pod nimi zostałby ze starym hasłem</translation>
-    </message>
-    <message>
         <source>The destination %1 is the source file</source>
         <translation>Plik docelowy %1 jest plikiem źródłowym</translation>
     </message>
@@ -399,20 +391,12 @@
         <translation>Plik %1 dostał w czasie przebiegu inne dowiązanie twarde; pod nim zostałby ze starym hasłem, więc go nie zmieniono</translation>
     </message>
     <message>
-        <source>%1 and %2 more</source>
-        <translation>%1 i %2 innych</translation>
-    </message>
-    <message>
         <source> Temporary files that could not be removed (%1): %2.</source>
         <translation> Nie dało się usunąć plików tymczasowych (%1): %2.</translation>
     </message>
     <message>
         <source>The folder %1 changed during the run (swapped or renamed); nothing after it was touched</source>
         <translation>Folder %1 zmienił się w czasie przebiegu (podmieniony lub przemianowany); niczego po nim nie ruszano</translation>
-    </message>
-    <message>
-        <source>The name %1 would be too long: %2 bytes, and the file system takes at most %3</source>
-        <translation>Nazwa %1 byłaby za długa: %2 bajtów, a system plików przyjmuje najwyżej %3</translation>
     </message>
     <message>
         <source>the password does not seem to fit these files; nothing was written:</source>
@@ -841,6 +825,46 @@ Kody wyjścia:
   141  zamknięto potok, do którego pisze wyjście standardowe albo stderr: jak przy 130
   143  zakończono sygnałem SIGTERM: jak przy 130
 </translation>
+    </message>
+    <message>
+        <source>%1 has 1 other hard link; under it its contents would stay unencrypted</source>
+        <translation>%1 ma jeszcze 1 inne dowiązanie twarde; pod nim jego treść zostałaby niezaszyfrowana</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 has %n other hard links; under them its contents would stay unencrypted</source>
+        <translation>
+            <numerusform>%1 ma jeszcze %n inne dowiązanie twarde; pod nim jego treść zostałaby niezaszyfrowana</numerusform>
+            <numerusform>%1 ma jeszcze %n inne dowiązania twarde; pod nimi jego treść zostałaby niezaszyfrowana</numerusform>
+            <numerusform>%1 ma jeszcze %n innych dowiązań twardych; pod nimi jego treść zostałaby niezaszyfrowana</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 has 1 other hard link; under it it would keep the old password</source>
+        <translation>%1 ma jeszcze 1 inne dowiązanie twarde; pod nim zostałby ze starym hasłem</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 has %n other hard links; under them it would keep the old password</source>
+        <translation>
+            <numerusform>%1 ma jeszcze %n inne dowiązanie twarde; pod nim zostałby ze starym hasłem</numerusform>
+            <numerusform>%1 ma jeszcze %n inne dowiązania twarde; pod nimi zostałby ze starym hasłem</numerusform>
+            <numerusform>%1 ma jeszcze %n innych dowiązań twardych; pod nimi zostałby ze starym hasłem</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The name %1 would be too long: %n bytes, and the file system takes at most %2</source>
+        <translation>
+            <numerusform>Nazwa %1 byłaby za długa: %n bajt, a system plików przyjmuje najwyżej %2</numerusform>
+            <numerusform>Nazwa %1 byłaby za długa: %n bajty, a system plików przyjmuje najwyżej %2</numerusform>
+            <numerusform>Nazwa %1 byłaby za długa: %n bajtów, a system plików przyjmuje najwyżej %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 i %n inny</numerusform>
+            <numerusform>%1 i %n inne</numerusform>
+            <numerusform>%1 i %n innych</numerusform>
+        </translation>
     </message>
 </context>
 </TS>
