@@ -184,8 +184,10 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
                 progress->showCompleting(done - durable);
         }
     };
+    // Shown after 0.3 s: on a busy desktop the window then still appears within half a second of the
+    // click, and a run of a few files shows none.
     withProgress(
-        window, description.title, std::chrono::milliseconds(500), shared.cancel,
+        window, description.title, std::chrono::milliseconds(300), shared.cancel,
         [&] {
             try {
                 plan = makePlan();
