@@ -1,8 +1,8 @@
 #include "core/check/GlobKey.h"
 
+#include "core/check/MimeDatabaseFolders.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
@@ -90,34 +90,12 @@ StemRules parseGlobs(std::string_view globs2)
     return rules;
 }
 
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    if (in)
-        out << in.rdbuf();
-    return out.str();
-}
-
 const StemRules& systemRules()
 {
     static const StemRules rules = [] {
         std::string all;
-        std::vector<std::string> folders;
-        if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home)
-            folders.emplace_back(home);
-        else if (const char* user = std::getenv("HOME"); user && *user)
-            folders.push_back(std::string(user) + "/.local/share");
-        const char* dirs = std::getenv("XDG_DATA_DIRS");
-        std::string_view list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-        while (!list.empty()) {
-            const std::size_t colon = list.find(':');
-            if (colon != 0)
-                folders.emplace_back(list.substr(0, colon));
-            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-        }
-        for (const std::string& folder : folders)
-            all += readWhole(folder + "/mime/globs2") + "\n";
+        for (const std::string& folder : mimeDatabaseFolders())
+            all += readDatabaseFile(folder + "/globs2") + "\n";
         return parseGlobs(all);
     }();
     return rules;
