@@ -251,7 +251,9 @@ TempFile TempFile::create(std::shared_ptr<const Folder> folder, std::string dest
                           int likeFd, bool whole, TemporaryLog* log)
 {
     faults::reachedStep(faults::Step::CreateTemporary);
-    const std::string head = "." + std::string(stemOf(destName)) + std::string(kTempMarker);
+    std::string head = ".";
+    head += stemOf(destName);
+    head += kTempMarker;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = head + randomSuffix(whole);
         const int fd = folder->openFile(name, O_RDWR | O_CREAT | O_EXCL, 0600);
@@ -332,7 +334,12 @@ void TempFile::commit()
 
 std::string TempFile::freshName() const
 {
-    return "." + std::string(stemOf(destName_)) + std::string(kTempMarker) + randomSuffix(true);
+    // Piece by piece: `"." + std::string(...)` trips GCC 12's -Wrestrict at -O2.
+    std::string name = ".";
+    name += stemOf(destName_);
+    name += kTempMarker;
+    name += randomSuffix(true);
+    return name;
 }
 
 void TempFile::replace(const FileIdentity& planned)
