@@ -1,5 +1,5 @@
 // Where the system's MIME database lies: the "mime" folders under XDG_DATA_HOME and XDG_DATA_DIRS, most
-// important first, as the shared-mime-info specification orders them. Part of PasswordCheck, which
+// important first, the order in which shared-mime-info looks them up. Part of PasswordCheck, which
 // reads the database's magic and glob files itself.
 #pragma once
 
