@@ -12,6 +12,7 @@
 
 using namespace morvel;
 using namespace morvel::test;
+using namespace std::literals;
 
 namespace {
 
@@ -334,6 +335,113 @@ TEST(PasswordCheck, KindsKnownOnlyByTheSystemsMagicAreJudged)
         for (const char* wrong : {"uzo", "pIES", "Pias"})
             EXPECT_EQ(checkPassword(f.name, enc, Key(wrong)).fit, PasswordFit::DoesNotFit) << f.name << " " << wrong;
     }
+}
+
+namespace {
+
+// One ASN.1 element: a tag, the length in its shortest form, the contents.
+std::string der(std::uint8_t tag, const std::string& contents)
+{
+    std::string out(1, static_cast<char>(tag));
+    const std::size_t n = contents.size();
+    if (n < 0x80)
+        out += static_cast<char>(n);
+    else if (n < 0x100)
+        out += "\x81"s + static_cast<char>(n);
+    else
+        out += "\x82"s + static_cast<char>(n >> 8) + static_cast<char>(n & 0xFF);
+    return out + contents;
+}
+
+std::string derSequence(std::initializer_list<std::string> elements)
+{
+    std::string contents;
+    for (const std::string& e : elements)
+        contents += e;
+    return der(0x30, contents);
+}
+
+// A positive INTEGER of `n` random bytes, as DER writes a key's numbers.
+std::string derNumber(std::size_t n, unsigned seed)
+{
+    return der(0x02, "\0"s + randomBytes(n, seed));
+}
+
+std::string derCertificate()
+{
+    const std::string sha256Rsa = derSequence({der(0x06, "\x2A\x86\x48\x86\xF7\x0D\x01\x01\x0B"), der(0x05, "")});
+    const std::string name = der(0x31, derSequence({der(0x06, "\x55\x04\x03"), der(0x0C, "Morvel, dzial testow")}));
+    const std::string tbs = derSequence(
+        {der(0xA0, der(0x02, "\x02")), der(0x02, "\x01" + randomBytes(15, 31)), sha256Rsa, derSequence({name}),
+         derSequence({der(0x17, "260101120000Z"), der(0x17, "361231120000Z")}), derSequence({name}),
+         derSequence({derSequence({der(0x06, "\x2A\x86\x48\x86\xF7\x0D\x01\x01\x01"), der(0x05, "")}),
+                      der(0x03, "\0"s + derSequence({derNumber(256, 32), der(0x02, "\x01\x00\x01"s)}))})});
+    return derSequence({tbs, sha256Rsa, der(0x03, "\0"s + randomBytes(256, 33))});
+}
+
+std::string derRsaKey()
+{
+    return derSequence({der(0x02, "\0"s), derNumber(256, 34), der(0x02, "\x01\x00\x01"s), derNumber(255, 35),
+                        derNumber(128, 36), derNumber(128, 37), derNumber(128, 38), derNumber(128, 39),
+                        derNumber(128, 40)});
+}
+
+std::string le32(std::uint32_t v)
+{
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+std::string padded(std::string head, std::size_t size, char with = '\0')
+{
+    head.resize(size, with);
+    return head;
+}
+
+} // namespace
+
+TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
+{
+    // Small heads made as the programs that write these kinds make them, then data.
+    std::string dds = "DDS " + le32(124) + le32(0x1007) + le32(256) + le32(256) + le32(0) + le32(0) + le32(1);
+    dds = padded(dds, 76) + le32(32) + le32(4) + "DXT1" + randomBytes(1500, 41);
+    const std::string dwg = "AC1018"s + std::string(5, '\0') + "\x68\x03\xC0\x03\x00"s + randomBytes(1800, 42);
+    const std::string oneNote =
+        padded("\xE4\x52\x5C\x7B\x8C\xD8\xA7\x4D\xAE\xB1\x53\x78\xD0\x29\x96\xD3"s + randomBytes(16, 43), 96) +
+        randomBytes(1500, 44);
+    const std::string chm = "ITSF" + le32(3) + le32(0x60) + le32(1) + randomBytes(4, 45) + le32(0x409) +
+                            "\x10\xFD\x01\x7C\xAA\x7B\xD0\x11\x9E\x0C\x00\xA0\xC9\x22\xE6\xEC"s +
+                            "\x11\xFD\x01\x7C\xAA\x7B\xD0\x11\x9E\x0C\x00\xA0\xC9\x22\xE6\xEC"s + randomBytes(1500, 46);
+    std::string sgi = "\x01\xDA\x01\x01\x00\x03\x01\x40\x00\xF0\x00\x03"s + std::string(4, '\0') + "\x00\x00\x00\xFF"s;
+    sgi = padded(padded(sgi, 24) + "kwiaty", 104) + std::string(408, '\0') + randomBytes(1500, 47);
+    std::string flic = "\x12\xAF\x01\x00\x40\x01\xC8\x00\x08\x00\x03\x00\x05\x00\x00\x00"s;
+    flic = padded(flic, 124) + randomBytes(1872, 48);
+    flic = le32(static_cast<std::uint32_t>(flic.size() + 4)) + flic;
+    const struct {
+        const char* name;
+        std::string plain;
+    } files[] = {
+        {"certyfikat.der", derCertificate()},
+        {"klucz.der", derRsaKey()},
+        {"tekstura.dds", dds},
+        {"plan.dwg", dwg},
+        {"notes.one", oneNote},
+        {"pomoc.chm", chm},
+        {"kwiaty.sgi", sgi},
+        {"film.fli", flic},
+    };
+    for (const auto& f : files) {
+        for (const char* right : {"Pies", "k0t!"}) {
+            const std::string enc = encrypted(f.plain, right);
+            EXPECT_EQ(checkPassword(f.name, enc, Key(right)).fit, PasswordFit::Fits) << f.name << " " << right;
+            for (const char* wrong : {"uzo", "pIES", "Pias", "Marzec2024"})
+                EXPECT_EQ(checkPassword(f.name, enc, Key(wrong)).fit, PasswordFit::DoesNotFit)
+                    << f.name << " " << right << " tried as " << wrong;
+        }
+    }
+    // DER whose structure breaks after its first elements (random bytes behind a key's header) is not
+    // taken for one that a wrong key scrambled.
+    const std::string broken = derRsaKey().substr(0, 12) + randomBytes(1162, 49);
+    EXPECT_NE(judgeDecryptedHead("klucz.der", broken).fit, PasswordFit::DoesNotFit);
 }
 
 TEST(PasswordCheck, RecordsSplitByInformationSeparatorsRaiseNoAlarm)
