@@ -416,10 +416,28 @@ TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
     std::string flic = "\x12\xAF\x01\x00\x40\x01\xC8\x00\x08\x00\x03\x00\x05\x00\x00\x00"s;
     flic = padded(flic, 124) + randomBytes(1872, 48);
     flic = le32(static_cast<std::uint32_t>(flic.size() + 4)) + flic;
+    // Berkeley DB's metadata page: LSN, page number, magic, version, page size.
+    const std::string bdb = padded(std::string(12, '\0') + le32(0x053162) + le32(9) + le32(4096) + "\x01\x01"s, 512) +
+                            randomBytes(1500, 50);
+    // TGA has no magic: an uncompressed true-colour header, then pixels.
+    const std::string tga = "\0\0\x02\0\0\0\0\0\0\0\0\0\xC8\0\x20\0\x20\x08"s + randomBytes(2000, 51);
+    // DOS EPS: the binary header, then the TIFF preview it points to at 30.
+    std::string eps = "\xC5\xD0\xD3\xC6"s + le32(0x1000) + le32(0x5000) + le32(0) + le32(0) + le32(30) + le32(0xF00) +
+                      "\xFF\xFF"s + "II*\0\x08\0\0\0"s;
+    eps += randomBytes(2000, 52);
+    // A Windows 3 program: the DOS header with its reserved words zero, a stub, the NE header it points to.
+    const std::string ne = padded(padded("MZ\x80\0\x01\0\0\0\x04\0\x10\0\xFF\xFF\0\0\xB8\0\0\0\0\0\0\0\x40\0"s, 0x3C) +
+                                      le32(0x80) + randomBytes(0x40, 53),
+                                  0x80) +
+                           "NE\x05\x0A"s + randomBytes(1200, 54);
     const struct {
         const char* name;
         std::string plain;
     } files[] = {
+        {"baza.db", bdb},
+        {"obraz.tga", tga},
+        {"rysunek.eps", eps},
+        {"program.exe", ne},
         {"certyfikat.der", derCertificate()},
         {"klucz.der", derRsaKey()},
         {"tekstura.dds", dds},
