@@ -397,6 +397,26 @@ std::string padded(std::string head, std::size_t size, char with = '\0')
     return head;
 }
 
+// MPEG-1 layer III frames at 128 kbit/s and 44.1 kHz: 417 bytes each, a header and data.
+std::string mpegFrames(int n, unsigned seed)
+{
+    std::string frames;
+    for (int i = 0; i < n; ++i)
+        frames += "\xFF\xFB\x90\x64"s + randomBytes(413, seed + i);
+    return frames;
+}
+
+// ADTS frames of AAC audio (LC, 44.1 kHz, stereo) of `length` bytes each.
+std::string adtsFrames(int n, std::size_t length, unsigned seed)
+{
+    std::string frames;
+    for (int i = 0; i < n; ++i)
+        frames += "\xFF\xF1\x50"s + static_cast<char>(0x80 | (length >> 11 & 3)) +
+                  static_cast<char>(length >> 3 & 0xFF) + static_cast<char>((length & 7) << 5 | 0x1F) + "\xFC"s +
+                  randomBytes(length - 7, seed + i);
+    return frames;
+}
+
 } // namespace
 
 TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
@@ -434,6 +454,11 @@ TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
         const char* name;
         std::string plain;
     } files[] = {
+        {"piosenka.mp3", std::string(300, '\0') + mpegFrames(8, 60)}, // zero padding in front
+        {"nagranie.mp3", padded("TAGTytu\xB3", 33) + padded("Wykonawca", 30) + padded("Album", 30) + "2024" +
+                             std::string(30, '\0') + "\x0C" + mpegFrames(8, 70)}, // ID3v1 in front
+        {"dzwiek.aac", adtsFrames(10, 371, 80)},
+        {"dzwiek.mp3", adtsFrames(10, 371, 90)}, // AAC under an MP3's name
         {"baza.db", bdb},
         {"obraz.tga", tga},
         {"rysunek.eps", eps},
