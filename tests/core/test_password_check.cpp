@@ -391,6 +391,11 @@ std::string le32(std::uint32_t v)
     return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
 }
 
+std::string be32(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
 std::string padded(std::string head, std::size_t size, char with = '\0')
 {
     head.resize(size, with);
@@ -450,10 +455,38 @@ TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
                                       le32(0x80) + randomBytes(0x40, 53),
                                   0x80) +
                            "NE\x05\x0A"s + randomBytes(1200, 54);
+    // A JPEG 2000 codestream: SIZ for one 8-bit component of 64 × 64, COD, QCD, the first tile.
+    const std::string j2c = "\xFF\x4F\xFF\x51\x00\x29\x00\x00"s + be32(64) + be32(64) + be32(0) + be32(0) + be32(64) +
+                            be32(64) + be32(0) + be32(0) + "\x00\x01\x07\x01\x01"s + "\xFF\x52\x00\x0C"s +
+                            randomBytes(10, 61) + "\xFF\x5C\x00\x04\x40\x48\xFF\x90"s + randomBytes(1500, 62);
+    // Apple's icons: a table of contents, then two images.
+    const std::string icns = "icns" + be32(8 + 24 + 1008 + 264) + "TOC " + be32(24) + "is32" + be32(1008) + "s8mk" +
+                             be32(264) + "is32" + be32(1008) + randomBytes(1000, 63) + "s8mk" + be32(264) +
+                             randomBytes(256, 64);
+    // RAR 4: the signature, the main header, a file's header.
+    const std::string rar = "Rar!\x1A\x07\x00\xCF\x90\x73\x00\x00\x0D\x00"s + std::string(6, '\0') +
+                            randomBytes(2, 65) + "\x74\x00\x80\x2D\x00"s + randomBytes(1500, 66);
+    // PCX: 320 × 200, 8 bits, run-length encoded, one plane.
+    const std::string pcx = padded(padded("\x0A\x05\x01\x08\0\0\0\0\x3F\x01\xC7\x00\x48\x00\x48\x00"s, 16) +
+                                       randomBytes(48, 67) + "\x00\x01\x40\x01\x01\x00"s,
+                                   128) +
+                            randomBytes(1500, 68);
+    // ASF (a WMA file): the header object with five objects in it, then the first of them.
+    const std::string asf = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"s + le32(0x14E6) +
+                            le32(0) + le32(5) + "\x01\x02"s + randomBytes(1500, 69);
+    // A whole uncompressed Flash movie: its length, the frame's rectangle, rate and count.
+    std::string swf = "\x78\x00\x05\x5F\x00\x00\x0F\xA0\x00\x00\x18\x01\x00"s + randomBytes(1200, 70);
+    swf = "FWS\x0A"s + le32(static_cast<std::uint32_t>(swf.size() + 8)) + swf;
     const struct {
         const char* name;
         std::string plain;
     } files[] = {
+        {"kafel.j2k", j2c},
+        {"ikony.icns", icns},
+        {"archiwum.rar", rar},
+        {"stary.pcx", pcx},
+        {"utwor.wma", asf},
+        {"animacja.swf", swf},
         {"piosenka.mp3", std::string(300, '\0') + mpegFrames(8, 60)}, // zero padding in front
         {"nagranie.mp3", padded("TAGTytu\xB3", 33) + padded("Wykonawca", 30) + padded("Album", 30) + "2024" +
                              std::string(30, '\0') + "\x0C" + mpegFrames(8, 70)}, // ID3v1 in front
