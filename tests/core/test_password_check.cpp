@@ -477,10 +477,29 @@ TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
     // A whole uncompressed Flash movie: its length, the frame's rectangle, rate and count.
     std::string swf = "\x78\x00\x05\x5F\x00\x00\x0F\xA0\x00\x00\x18\x01\x00"s + randomBytes(1200, 70);
     swf = "FWS\x0A"s + le32(static_cast<std::uint32_t>(swf.size() + 8)) + swf;
+    // A DASH segment: a segment type box, a segment index, a movie fragment.
+    const std::string segment = "\0\0\0\x18styp"s + "msdh" + le32(0) + "msdhmsix" + be32(44) + "sidx" +
+                                randomBytes(36, 71) + be32(1200) + "moof" + randomBytes(1500, 72);
+    // OpenRaster: a zip whose first entry, the stored "mimetype", was written empty.
+    const std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<image w=\"640\" h=\"480\"><stack/></image>\n";
+    const std::string ora = "PK\x03\x04\x14\0\0\0\0\0\x55\x14\x92\x5D"s + le32(0) + le32(0) + le32(0) +
+                            "\x08\0\0\0mimetype"s + "PK\x03\x04\x14\0\0\0\0\0\x55\x14\x92\x5D"s + randomBytes(4, 73) +
+                            le32(static_cast<std::uint32_t>(xml.size())) +
+                            le32(static_cast<std::uint32_t>(xml.size())) + "\x09\0\0\0stack.xml"s + xml +
+                            "PK\x01\x02"s + randomBytes(200, 74);
+    // S/MIME compressed data in BER's indefinite lengths, as mail programs write it.
+    const std::string compressed =
+        "\x30\x80\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x09\xA0\x80\x30\x80"s +
+        "\x02\x01\x00\x30\x0D\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x03\x08"s +
+        "\x30\x80\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01\xA0\x80\x24\x80\x04\x82\x02\x58"s + randomBytes(600, 75) +
+        std::string(12, '\0');
     const struct {
         const char* name;
         std::string plain;
     } files[] = {
+        {"segment.m4s", segment},
+        {"obraz.ora", ora},
+        {"list.p7z", compressed},
         {"kafel.j2k", j2c},
         {"ikony.icns", icns},
         {"archiwum.rar", rar},
