@@ -500,6 +500,7 @@ TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
         {"segment.m4s", segment},
         {"obraz.ora", ora},
         {"list.p7z", compressed},
+        {"uruchom.jar", "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n" + ora}, // a launch script in front
         {"kafel.j2k", j2c},
         {"ikony.icns", icns},
         {"archiwum.rar", rar},
