@@ -493,10 +493,18 @@ TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
         "\x02\x01\x00\x30\x0D\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x03\x08"s +
         "\x30\x80\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01\xA0\x80\x24\x80\x04\x82\x02\x58"s + randomBytes(600, 75) +
         std::string(12, '\0');
+    // A camera's JPEG whose second APP0 (Canon's CIFF) says it is two bytes shorter than it is.
+    const std::string camera = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"s +
+                               "\xFF\xE0\x00\x40II\x1A\x00\x00\x00HEAPCCDR"s + randomBytes(50, 76) +
+                               "\xFF\xDB\x00\x43\x00"s + randomBytes(64, 77) +
+                               "\xFF\xC0\x00\x11\x08\x00\xF0\x01\x40\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"s +
+                               "\xFF\xC4\x00\x1F\x00"s + randomBytes(28, 78) +
+                               "\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00"s + randomBytes(1500, 79);
     const struct {
         const char* name;
         std::string plain;
     } files[] = {
+        {"aparat.jpg", camera},
         {"segment.m4s", segment},
         {"obraz.ora", ora},
         {"list.p7z", compressed},
