@@ -502,13 +502,18 @@ TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
                                "\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00"s + randomBytes(1500, 79);
     // A Lotus 1-2-3 worksheet: the beginning of the file, then records of cells, each a type and a length.
     std::string worksheet = "\x00\x00\x02\x00\x06\x04\x06\x00\x08\x00\x00\x00\x00\x00\x0E\x00\x62\x00"s;
-    for (unsigned row = 0; row < 120; ++row)
+    // Quattro Pro for Windows writes the same records after a beginning of its own.
+    std::string quattro = "\x00\x00\x02\x00\x01\x10\xC9\x00\x02\x00\x00\x06"s;
+    for (unsigned row = 0; row < 120; ++row) {
         worksheet += "\x0E\x00\x0D\x00\xFF"s + le32(row) + randomBytes(8, 80 + row);
+        quattro += "\x0E\x00\x0D\x00\xFF"s + le32(row) + randomBytes(8, 200 + row);
+    }
     const struct {
         const char* name;
         std::string plain;
     } files[] = {
         {"budzet.wk1", worksheet},
+        {"budzet.wb1", quattro},
         {"aparat.jpg", camera},
         {"segment.m4s", segment},
         {"obraz.ora", ora},
