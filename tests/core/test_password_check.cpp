@@ -212,6 +212,13 @@ TEST(PasswordCheck, FilesThatAreNotWhatTheirNameSaysAreNotCalledWrong)
                                 "киоска с пирожками кто-нибудь всегда останавливается.\n");
              return cp1251.isValid() ? QByteArray(cp1251.encode(russian.repeated(6))).toStdString() : std::string();
          }()},
+        {"dwukropki.txt",
+         [] { // short lines of digits and colons: UTF-16 digits under some key
+             std::string t = "a:b:c:d\n1:2:3:4\n";
+             for (int i = 0; i < 11; ++i)
+                 t += "5:6:7:8\n";
+             return t;
+         }()},
         {"tabela.txt",
          [] { // columns of fixed width
              std::string t;
@@ -284,6 +291,21 @@ QString repeated(const QString& text, int times)
     return all;
 }
 
+// ASCII text in EBCDIC (code page 500), `times` over.
+std::string ebcdic(std::string_view ascii, int times)
+{
+    static const std::string_view from = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;\n";
+    static const std::string_view to = "\x81\x82\x83\x84\x85\x86\x87\x88\x89\x91\x92\x93\x94\x95\x96\x97\x98\x99"
+                                       "\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xD1"
+                                       "\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xF0\xF1"
+                                       "\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\x40\x4B\x6B\x5E\x25";
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        for (char c : ascii)
+            out += to[from.find(c)];
+    return out;
+}
+
 } // namespace
 
 TEST(PasswordCheck, TextInOtherEncodingsIsJudgedBothWays)
@@ -297,9 +319,14 @@ TEST(PasswordCheck, TextInOtherEncodingsIsJudgedBothWays)
         const char* what;
         std::string bytes;
     } texts[] = {
-        {"UTF-16LE", wide(polish, 2, true, false)},  {"UTF-16LE BOM", wide(polish, 2, true, true)},
-        {"UTF-16BE", wide(polish, 2, false, false)}, {"UTF-16BE BOM", wide(polish, 2, false, true)},
+        {"UTF-16LE", wide(polish, 2, true, false)},
+        {"UTF-16LE BOM", wide(polish, 2, true, true)},
+        {"UTF-16BE", wide(polish, 2, false, false)},
+        {"UTF-16BE BOM", wide(polish, 2, false, true)},
         {"Windows-1251", windows1251(russian)},
+        {"EBCDIC", ebcdic("The quarterly report is ready. Sales grew by 12 percent, and costs fell; the board will "
+                          "meet on Monday to discuss the plan for next year.\n",
+                          12)},
     };
     for (const auto& t : texts) {
         for (const QString& right : {QStringLiteral("Pies"), QStringLiteral("k0t!")}) {
