@@ -212,6 +212,13 @@ TEST(PasswordCheck, FilesThatAreNotWhatTheirNameSaysAreNotCalledWrong)
                                 "киоска с пирожками кто-нибудь всегда останавливается.\n");
              return cp1251.isValid() ? QByteArray(cp1251.encode(russian.repeated(6))).toStdString() : std::string();
          }()},
+        {"powtorzone.txt",
+         [] { // one sentence a multiple of four bytes long, over and over
+             std::string t;
+             for (int i = 0; i < 8; ++i)
+                 t += "To jest plik numer 1001 z tekstem do zaszyfrowania. ";
+             return t;
+         }()},
         {"dwukropki.txt",
          [] { // short lines of digits and colons: UTF-16 digits under some key
              std::string t = "a:b:c:d\n1:2:3:4\n";
@@ -656,10 +663,17 @@ TEST(KeyRecovery, UnsureOnAmbiguousHeads)
                     "\0\0\0\x08wide\0\0\x10\0mdat",
                     36);
     mov += randomBytes(3000, 7);
+    // One sentence of 52 bytes over and over: each key column holds the same 13 bytes again.
+    std::string repeated;
+    for (int i = 0; i < 8; ++i)
+        repeated += "To jest plik numer 1001 z tekstem do zaszyfrowania. ";
     const struct {
         const char* name;
         std::string plain;
-    } cases[] = {{"liczby.csv.zak", numbers}, {"film.mov.zak", mov}, {"krotki.txt.zak", "Ala ma kota.\n"}};
+    } cases[] = {{"liczby.csv.zak", numbers},
+                 {"film.mov.zak", mov},
+                 {"krotki.txt.zak", "Ala ma kota.\n"},
+                 {"powtorzone.txt.zak", repeated}};
     for (const auto& c : cases) {
         const KeyRecovery found = recoverKey(c.name, encrypted(c.plain, "Pies"));
         EXPECT_FALSE(found.sure && found.candidates.front().pattern != Key("Pies").pattern()) << c.name;
