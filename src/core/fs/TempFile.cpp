@@ -178,6 +178,13 @@ TempFile::~TempFile()
 void TempFile::discard() noexcept
 {
     if (folder_ && (state_ == State::Written || (state_ == State::Replaced && replaced_.isOpen()))) {
+        if (state_ == State::Replaced) {
+            try {
+                faults::reachedStep(faults::Step::DropReplaced);
+            } catch (...) {
+                // a test's hook has nothing to say here
+            }
+        }
         int err = faults::temporaryRemovalFault();
         if (err == 0 && ::unlinkat(folder_->handle(), tempName_.c_str(), 0) != 0)
             err = errno;
@@ -414,6 +421,7 @@ void TempFile::replace(const FileIdentity& planned)
         renameNoReplace(dir, aside, destName_);
         throwChanged(dest_);
     }
+    faults::reachedStep(faults::Step::TakeName);
     err = renameNoReplace(dir, tempName_, destName_);
     if (err != 0) {
         renameNoReplace(dir, aside, destName_);
