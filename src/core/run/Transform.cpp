@@ -163,6 +163,9 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     for (;;) {
         if (observer && observer->cancelRequested())
             throw Cancelled();
+        // An opener waits for a broken lease until it is let go: it waits a block, not the file.
+        if (pending.leased_ && !readLeaseHeld(pending.source_.handle()))
+            throwChanged(file.source);
         const std::size_t n = pending.source_.readBlock(buffer.get(), kTransformBlock);
         if (n == 0)
             break;
