@@ -1,5 +1,6 @@
 // Runs on file systems other than the test folder's own: types given through the fault seam,
 // and FUSE (bindfs, fusefat, exfat-fuse) mounted for real where the machine lets the test mount one.
+#include "core/fs/DirectoryListing.h"
 #include "core/fs/File.h"
 #include "core/fs/FileFaults.h"
 #include "core/fs/FileSystem.h"
@@ -11,11 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -264,12 +268,12 @@ TEST_F(FileSystems, DeletedSourcesAreMadeDurableBeforeTheyAreToldGone)
 
 namespace {
 
-// A FAT image mounted through the loop device for the test's life.
 // A FAT or exFAT image, mounted by the kernel where it has the driver, through FUSE (fusefat,
 // exfat-fuse) otherwise: USB sticks and SD cards, whichever way this machine reaches them.
 class FatMount {
 public:
-    FatMount(const std::string& dir, const std::string& type)
+    enum class Through { AnyDriver, Fuse };
+    FatMount(const std::string& dir, const std::string& type, Through through = Through::AnyDriver)
         : image_(dir + "/" + type + ".img")
         , point_(dir + "/" + type)
     {
@@ -280,7 +284,8 @@ public:
                 ("truncate -s 32M " + image + " && " + mkfs + " " + image + " >/dev/null 2>&1 && mkdir " + point)
                     .c_str()) != 0)
             return;
-        if (std::system(("mount -t " + type + " -o loop " + image + " " + point + " >/dev/null 2>&1").c_str()) == 0) {
+        if (through == Through::AnyDriver &&
+            std::system(("mount -t " + type + " -o loop " + image + " " + point + " >/dev/null 2>&1").c_str()) == 0) {
             how_ = "the kernel's " + type;
         } else if (type == "vfat") {
             if (std::system(("fusefat -o rw+ " + image + " " + point + " >/dev/null 2>&1").c_str()) == 0)
@@ -288,8 +293,7 @@ public:
         } else if (std::system(("losetup -f --show " + image + " >" + image + ".loop 2>/dev/null").c_str()) == 0) {
             loop_ = readFile(image_ + ".loop");
             loop_.erase(loop_.find_last_not_of('\n') + 1);
-            if (std::system(("mount.exfat-fuse '" + loop_ + "' " + point + " >/dev/null 2>&1").c_str()) == 0)
-                how_ = "exfat-fuse (FUSE)";
+            mountExfatFuse();
         }
     }
     ~FatMount()
@@ -305,7 +309,62 @@ public:
     const std::string& how() const { return how_; }
     const std::string& path() const { return point_; }
 
+    // Kills the FUSE server with SIGKILL, as a crash would, and takes the dead mount away. What
+    // the image holds is what the server had written to it by then.
+    bool crash()
+    {
+        const pid_t server = serverPid();
+        if (server <= 0)
+            return false;
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, server, 0));
+        if (pidfd < 0 || ::kill(server, SIGKILL) != 0)
+            return false;
+        pollfd gone{pidfd, POLLIN, 0};
+        const bool died = ::poll(&gone, 1, 10000) == 1;
+        ::close(pidfd);
+        if (!died || ::umount2(point_.c_str(), MNT_DETACH) != 0)
+            return false;
+        how_.clear();
+        return true;
+    }
+    // Mounts the image again, after crash().
+    bool remount()
+    {
+        mountExfatFuse();
+        return mounted();
+    }
+
 private:
+    void mountExfatFuse()
+    {
+        if (std::system(("mount.exfat-fuse '" + loop_ + "' '" + point_ + "' >/dev/null 2>&1").c_str()) == 0)
+            how_ = "exfat-fuse (FUSE)";
+    }
+    // The FUSE server serving the mount: the process whose command line names its folder.
+    pid_t serverPid() const
+    {
+        for (const std::string& entry : listDir("/proc")) {
+            if (entry.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::string line;
+            try {
+                line = readFile("/proc/" + entry + "/cmdline");
+            } catch (...) {
+                continue; // gone meanwhile
+            }
+            std::vector<std::string> args;
+            for (std::size_t at = 0; at < line.size();) {
+                const std::size_t end = std::min(line.find('\0', at), line.size());
+                args.push_back(line.substr(at, end - at));
+                at = end + 1;
+            }
+            if (!args.empty() && args[0].find("exfat") != std::string::npos &&
+                std::find(args.begin(), args.end(), point_) != args.end())
+                return static_cast<pid_t>(std::stol(entry));
+        }
+        return -1;
+    }
+
     std::string image_;
     std::string point_;
     std::string loop_;
@@ -431,4 +490,59 @@ TEST_F(FileSystems, ASparseFileComesBackSparse)
     EXPECT_EQ(st.st_size, length);
     EXPECT_LT(st.st_blocks * 512, 1 << 20) << "allocated " << st.st_blocks * 512 << " bytes";
     EXPECT_TRUE(readFile(plain) == before);
+}
+
+// rekey on exFAT, which has no exchange of names, swaps the new version in with two renames. The
+// FUSE server killed at any point of the swap leaves a folder that the next one to come (the
+// window listing it) brings back to one whole version under the file's own name: the old password
+// or the new one, never the data only under a temporary's name, and no temporary that may be the
+// only copy removed.
+TEST_F(FileSystems, ARewriteOnExfatKilledInsideTheSwapLeavesOneWholeVersionUnderItsName)
+{
+    const struct {
+        const char* name;
+        faults::Step step;
+        const char* password; // what the file holds afterwards; empty: either
+    } points[] = {
+        {"before the old file steps aside", faults::Step::PutInPlace, "old"},
+        {"between the two renames", faults::Step::TakeName, ""},
+        {"after both, before the old file is removed", faults::Step::DropReplaced, "new"},
+    };
+    const std::string plain = randomBytes(300000, 11);
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.name);
+        TempDir here;
+        FatMount fat(here.path(), "exfat", FatMount::Through::Fuse);
+        if (!fat.mounted())
+            GTEST_SKIP() << "cannot mount an exFAT image through exfat-fuse here (no /dev/fuse, no loop device, not "
+                         << "root, or no exfat-fuse)";
+        const std::string file = fat.path() + "/f.zak";
+        writeFile(file, xored(plain, "old"));
+        {
+            File durable; // the file as a crash finds it: on the image, not only in the server
+            durable.adopt(file, ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::fsync(durable.handle()), 0);
+        }
+        bool killed = false;
+        faults::beforeStep(point.step, [&] { killed = fat.crash(); });
+        RunList items(CounterpartRule::AppendSuffix);
+        items.add(file);
+        PlanOptions planning;
+        planning.inPlace = true;
+        const RunResult r =
+            runTransforms(planRun(std::move(items), planning), keyChange(Key("old"), Key("new")), RunOptions{});
+        faults::clear();
+        ASSERT_TRUE(killed) << "the server was not found or did not die";
+        ASSERT_TRUE(fat.remount());
+
+        listFileNamesCleaned(fat.path());
+        EXPECT_EQ(listFuseDir(fat.path()), std::vector<std::string>{"f.zak"}) << errorText(r.failure);
+        const std::string now = readFile(file);
+        const bool old = now == xored(plain, "old");
+        const bool renewed = now == xored(plain, "new");
+        EXPECT_TRUE(old || renewed) << "neither whole version under the name";
+        if (*point.password) {
+            EXPECT_EQ(std::string(old ? "old" : "new"), point.password);
+        }
+    }
 }

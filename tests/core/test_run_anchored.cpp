@@ -15,9 +15,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace morvel;
@@ -295,6 +298,96 @@ TEST(RewriteInPlace, AWriteJustBeforeTheSwapIsKept)
             << errorText(r.failure);
         EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"f.zak"})) << exchange;
         EXPECT_EQ(readFile(dir / "f.zak"), "CHANGED!!") << exchange;
+    }
+}
+
+namespace {
+
+// Waits until the kernel breaks a lease on `path` for an opener (or gives up after 5 s).
+bool leaseBreaking(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    for (int tries = 0; tries < 500; ++tries) {
+        std::istringstream locks(readFile("/proc/locks"));
+        for (std::string line; std::getline(locks, line);) {
+            if (line.find("LEASE") != std::string::npos && line.find("BREAKING") != std::string::npos &&
+                line.find(inode) != std::string::npos)
+                return true;
+        }
+        ::usleep(10000);
+    }
+    return false;
+}
+
+} // namespace
+
+// Another program opening the file for writing while it is rewritten in place may write what its
+// size and times do not show (the same bytes, within the times' grain). Where the file system
+// grants a read lease, the open is noticed whenever it comes before the swap: the file is not
+// replaced, the message says so, and the opener, which waits for the lease, writes to the file
+// under its name.
+TEST(RewriteInPlace, AnOpenForWritingDuringThePassLeavesTheFileAsItIs)
+{
+    {
+        TempDir probe;
+        writeFile(probe / "f", "x");
+        const int fd = ::open((probe / "f").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool granted = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+        const int err = errno;
+        ::close(fd);
+        if (!granted)
+            GTEST_SKIP() << "the test folder's file system grants no read lease: " << std::strerror(err);
+    }
+    const struct {
+        const char* name;
+        faults::Step step;
+        bool exchange;
+        const char* said;
+    } cases[] = {
+        {"while it is read", faults::Step::CreateTemporary, true, "zostawiono go bez zmian"},
+        {"right before the swap", faults::Step::PutInPlace, true, "nie został zastąpiony"},
+        {"right before the swap, without an exchange", faults::Step::PutInPlace, false, "nie został zastąpiony"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir / "f.zak";
+        const std::string before = xored("contents", "pw");
+        writeFile(file, before);
+        if (!c.exchange)
+            faults::withoutNoReplace(dir.path());
+        std::thread opener;
+        bool waited = false;
+        faults::beforeStep(c.step, [&] {
+            opener = std::thread([&] {
+                // Writes back what is there: nothing the file's size or times would tell.
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    EXPECT_EQ(::pwrite(fd, before.data(), before.size(), 0), static_cast<ssize_t>(before.size()));
+                    ::close(fd);
+                }
+            });
+            waited = leaseBreaking(file);
+        });
+        RunList items(CounterpartRule::AppendSuffix);
+        items.add(file);
+        PlanOptions planning;
+        planning.inPlace = true;
+        RunOptions options;
+        options.openSourceForWriting = false; // as morvel-zak reads it
+        const RunResult r =
+            runTransforms(planRun(std::move(items), planning), keyChange(Key("pw"), Key("new")), options);
+        faults::clear();
+        if (opener.joinable())
+            opener.join();
+        EXPECT_TRUE(waited) << "the opener did not wait for the lease";
+        ASSERT_TRUE(r.failure);
+        EXPECT_NE(errorText(r.failure).find(c.said), std::string::npos) << errorText(r.failure);
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"f.zak"}));
+        EXPECT_EQ(readFile(file), before);
     }
 }
 

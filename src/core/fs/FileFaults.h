@@ -32,8 +32,10 @@ void withoutNoReplace(const std::string& part);
 // The steps of a run at which a test may change the file system under it: another program
 // swapping a folder for a link, renaming one, writing a file. OpenSource comes as the run gives
 // the owner write permission (before the source is opened), DeleteSource right before a name is
-// deleted in a held folder.
-enum class Step { OpenSource, CreateTemporary, PutInPlace, DeleteSource };
+// deleted in a held folder. A file rewritten in place where there is no exchange of names swaps in
+// two renames: TakeName comes between them (the old file stepped aside, the new one not yet
+// named), DropReplaced after both, right before the old file that stepped aside is removed.
+enum class Step { OpenSource, CreateTemporary, PutInPlace, TakeName, DropReplaced, DeleteSource };
 // Calls `hook` once, just before the run's next `step` (on the thread that takes it).
 void beforeStep(Step step, std::function<void()> hook);
 // How many fdatasync and syncfs calls the file layer has made since the last clear().

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -128,6 +129,43 @@ void lockForRun(int fd, const std::string& path)
     // Without lock support there is no telling; the run goes on, as it always could.
     if (lockFile(fd) == FileLock::HeldElsewhere)
         throw Error(Message{MessageId::FileInUse, {path}});
+}
+
+void unlockFile(int fd) noexcept
+{
+    while (::flock(fd, LOCK_UN) != 0 && errno == EINTR) {
+    }
+}
+
+namespace {
+
+// The signal a lease break sends. SIGIO, the kernel's default, would end the program; SIGURG is
+// ignored unless someone handles it, and is used only while nobody does.
+bool leaseSignalIgnored() noexcept
+{
+    struct sigaction now {};
+    return ::sigaction(SIGURG, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+           (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN);
+}
+
+} // namespace
+
+bool takeReadLease(int fd) noexcept
+{
+    if (!leaseSignalIgnored() || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return false;
+    return ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+}
+
+bool readLeaseHeld(int fd) noexcept
+{
+    // A lease being broken reads as F_UNLCK already, while the opener still waits for it.
+    return fd < 0 || ::fcntl(fd, F_GETLEASE) == F_RDLCK;
+}
+
+void releaseLease(int fd) noexcept
+{
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
 }
 
 bool fileExists(const std::string& path)

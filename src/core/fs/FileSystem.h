@@ -56,6 +56,19 @@ enum class FileLock { Taken, HeldElsewhere, Unsupported };
 FileLock lockFile(int fd);
 // Locks the open file `path` for a run; throws when another run holds it.
 void lockForRun(int fd, const std::string& path);
+// Lets go of the lock lockFile took on `fd`, which stays open.
+void unlockFile(int fd) noexcept;
+
+// A read lease on the file open read-only as `fd`: the kernel breaks it as soon as another opener
+// opens the file for writing or truncates it, even one that then writes nothing a file's size and
+// times would show. False where there is none to be had (the file open for writing anywhere, a
+// file system or a caller the kernel grants none, leases off): then size and times are all the
+// run has. The break's signal is one whose default is to be ignored, so it never ends the program.
+bool takeReadLease(int fd) noexcept;
+// True while the read lease taken on `fd` is unbroken; true also for -1 (no lease to ask).
+bool readLeaseHeld(int fd) noexcept;
+// Gives the lease up, so that an opener waiting for it goes on at once.
+void releaseLease(int fd) noexcept;
 
 // Opens `path` with `flags` (O_CLOEXEC added), retrying on EINTR: its folder is opened, then the
 // last name in it. Throws Error; a missing folder on the way is InvalidFilename, a missing file

@@ -178,6 +178,13 @@ TempFile::~TempFile()
 void TempFile::discard() noexcept
 {
     if (folder_ && (state_ == State::Written || (state_ == State::Replaced && replaced_.isOpen()))) {
+        if (state_ == State::Replaced) {
+            try {
+                faults::reachedStep(faults::Step::DropReplaced);
+            } catch (...) {
+                // a test's hook has nothing to say here
+            }
+        }
         int err = faults::temporaryRemovalFault();
         if (err == 0 && ::unlinkat(folder_->handle(), tempName_.c_str(), 0) != 0)
             err = errno;
@@ -342,7 +349,7 @@ std::string TempFile::freshName() const
     return name;
 }
 
-void TempFile::replace(const FileIdentity& planned)
+void TempFile::replace(const FileIdentity& planned, int leaseFd)
 {
     if (state_ != State::Written)
         return;
@@ -373,14 +380,15 @@ void TempFile::replace(const FileIdentity& planned)
         throwLinked(dest_);
     faults::reachedStep(faults::Step::PutInPlace);
     // Swap the two names in one step, then make sure it was the planned file that left, unchanged
-    // (a write through a descriptor opened earlier lands after any check made before). It stays
-    // under the temporary's name, locked, until the batch is complete.
+    // (a write through a descriptor opened earlier lands after any check made before) and not
+    // opened for writing while it had the name (its lease unbroken). It stays under the
+    // temporary's name, locked, until the batch is complete.
     const int d = dir.handle();
     const bool exchange = !faults::noReplaceFault(dest_);
     if (exchange && ::renameat2(d, tempName_.c_str(), d, destName_.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat left;
         if (dir.status(tempName_, left) == 0 && FileIdentity::of(left).unchanged(FileIdentity::of(st)) &&
-            !(whole_ && left.st_nlink > 1)) {
+            !(whole_ && left.st_nlink > 1) && readLeaseHeld(leaseFd)) {
             replaced_ = std::move(old);
             state_ = State::Replaced;
             closeNamed();
@@ -410,10 +418,11 @@ void TempFile::replace(const FileIdentity& planned)
         throwErrno(err);
     struct stat left;
     if (dir.status(aside, left) != 0 || !FileIdentity::of(left).unchanged(FileIdentity::of(st)) ||
-        (whole_ && left.st_nlink > 1)) {
+        (whole_ && left.st_nlink > 1) || !readLeaseHeld(leaseFd)) {
         renameNoReplace(dir, aside, destName_);
         throwChanged(dest_);
     }
+    faults::reachedStep(faults::Step::TakeName);
     err = renameNoReplace(dir, tempName_, destName_);
     if (err != 0) {
         renameNoReplace(dir, aside, destName_);

@@ -101,8 +101,10 @@ public:
     // Gives it the destination's name in place of the file `planned`, only while the name is
     // still that file, unchanged, and no other run holds it. The planned file stays, locked,
     // under the temporary's name until this is let go, so withdraw can bring it back. When the
-    // destination has gone meanwhile, nothing is replaced: it is a commit.
-    void replace(const FileIdentity& planned);
+    // destination has gone meanwhile, nothing is replaced: it is a commit. `leaseFd`, when not
+    // -1, holds a read lease on the planned file (takeReadLease): broken before the planned file
+    // left the name, the swap is undone as for a file changed.
+    void replace(const FileIdentity& planned, int leaseFd = -1);
     // Takes the destination's name away again while it is still this file, so the destination
     // is as it was before (a replaced file comes back); says what it could not take away.
     [[nodiscard]] Withdrawal withdraw() noexcept;

@@ -63,14 +63,38 @@ bool PendingFile::inPlace() const noexcept
 
 void PendingFile::commit()
 {
+    if (!inPlace()) {
+        if (replaces_)
+            temp_.replace(*replaces_);
+        else
+            temp_.commit();
+        return;
+    }
     // In place, the source is the file replaced: its lock goes, and the replacement takes it
-    // again while it checks that the file is still the one read.
-    if (inPlace())
+    // again while it checks that the file is still the one read. Its read lease stays through
+    // the swap, which is undone when the lease was broken meanwhile.
+    if (!leased_) {
         source_.closeQuietly();
-    if (replaces_)
         temp_.replace(*replaces_);
-    else
-        temp_.commit();
+        return;
+    }
+    unlockFile(source_.handle());
+    try {
+        temp_.replace(*replaces_, source_.handle());
+    } catch (...) {
+        releaseSource();
+        throw;
+    }
+    releaseSource();
+}
+
+void PendingFile::releaseSource() noexcept
+{
+    // An opener waiting for the lease goes on now, not when the batch is let go.
+    if (leased_)
+        releaseLease(source_.handle());
+    leased_ = false;
+    source_.closeQuietly();
 }
 
 File PendingFile::removeSource()
@@ -120,6 +144,9 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     pending.sourceName_ = file.sourceName;
     pending.replaces_ = file.replaces;
     const bool inPlace = file.replaces && file.replaces->sameFile(file.sourceId);
+    // Rewritten in place, the file is watched for writers from here to the swap: an open for
+    // writing breaks the lease even when what it writes leaves size and times as they were.
+    pending.leased_ = inPlace && !options.openSourceForWriting && takeReadLease(pending.source_.handle());
     pending.temp_ = TempFile::create(file.destFolder, file.destName, sourceStat, pending.source_.handle(), inPlace,
                                      options.leftTemporaries);
     File& temp = pending.temp_.file();
@@ -136,6 +163,9 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     for (;;) {
         if (observer && observer->cancelRequested())
             throw Cancelled();
+        // An opener waits for a broken lease until it is let go: it waits a block, not the file.
+        if (pending.leased_ && !readLeaseHeld(pending.source_.handle()))
+            throwChanged(file.source);
         const std::size_t n = pending.source_.readBlock(buffer.get(), kTransformBlock);
         if (n == 0)
             break;
@@ -174,7 +204,8 @@ PendingFile transformToTemporary(const PlannedFile& file, const Key& key, const 
     // Written to while it was read: what the temporary holds may be neither version.
     const struct stat after = statusOf(pending.source_);
     pending.read_ = FileIdentity::of(after);
-    if (!pending.read_.unchanged(FileIdentity::of(sourceStat)) || offset != static_cast<std::uint64_t>(after.st_size))
+    if (!pending.read_.unchanged(FileIdentity::of(sourceStat)) || offset != static_cast<std::uint64_t>(after.st_size) ||
+        (pending.leased_ && !readLeaseHeld(pending.source_.handle())))
         throwChanged(file.source);
     pending.bytes_ = offset;
     pending.temp_.setTimes(after); // a round trip keeps the file's times

@@ -67,6 +67,9 @@ public:
     bool inPlace() const noexcept;
 
 private:
+    // Gives up the source's read lease and lets go of it.
+    void releaseSource() noexcept;
+
     friend PendingFile transformToTemporary(const PlannedFile&, const Key&, const TransformOptions&, TransformObserver*,
                                             const RunTuning&);
 
@@ -75,6 +78,7 @@ private:
     std::string sourceName_;
     TempFile temp_;
     FileIdentity read_{};                  // the source as it was read
+    bool leased_ = false;                  // in place: source_ holds a read lease (takeReadLease)
     std::optional<FileIdentity> replaces_; // the destination planned to be replaced
     std::uint64_t bytes_ = 0;
 };
