@@ -99,6 +99,13 @@ void ProgressWindow::showCompleting(std::uint64_t bytesToWrite)
                              "już przerwać."));
 }
 
+void ProgressWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        wasActivated_ = true;
+    QDialog::changeEvent(event);
+}
+
 void ProgressWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore(); // the run closes this window when it has stopped

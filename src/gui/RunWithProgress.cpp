@@ -113,6 +113,7 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer showTimer;
     showTimer.setSingleShot(true);
+    showTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         progress = new ProgressWindow(title, window);
         blocker.allow(progress);
@@ -133,7 +134,13 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
     tick.stop();
     showTimer.stop();
     follow(progress);
+    // Without a window manager nothing gives the activation back when the progress window goes, and
+    // an activation of it still on its way would leave no window active: the keys would go nowhere.
+    // The window it covered takes it back, unless the user went to another program meanwhile.
+    const bool giveActivationBack = progress && (progress->isActiveWindow() || !progress->wasActivated());
     delete progress;
+    if (giveActivationBack && window)
+        window->activateWindow();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "gui/RunThrottle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -265,9 +266,8 @@ TEST_F(Progress, DuringARunNoShortcutMenuOrHelpReactsBeforeTheProgressWindowShow
     ASSERT_EQ(dialogs.messages.size(), 1) << "the run went on to its end";
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Zakończono kodowanie")));
 
-    // After the run the keys work again (offscreen, no window manager gives the main window
-    // back its activation when the progress window goes).
-    QApplication::setActiveWindow(form);
+    // After the run the keys work again: the window takes its activation back from the progress window
+    // (offscreen, as without a window manager, nothing else gives it back).
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     dialogs.onModal = [](QDialog& d) { return d.result(); };
     QTest::keyClick(FileLb(), Qt::Key_F1);
@@ -295,18 +295,24 @@ TEST_F(Progress, EscOrClosingTheProgressWindowCancelsAndNeverClosesTheMainWindow
     }
 }
 
+// The progress window waits 0.3 s: a run done by then shows none. The run's own time is the disk's
+// (a sync waits for whatever else the machine writes), so what is checked is that no window comes sooner.
 TEST_F(Progress, AFastRunShowsNoProgressWindow)
 {
     seams::setThrottle(std::chrono::milliseconds(0));
     writeFile(work / "small", "s");
     createWindow();
     click(BitDodaj());
-    bool shown = false;
+    QElapsedTimer sinceClick;
+    qint64 shownAfter = -1; // ms from the click to the progress window, -1: none
     auto* poll = new QTimer(form);
-    QObject::connect(poll, &QTimer::timeout,
-                     [&] { shown = shown || qobject_cast<ProgressWindow*>(QApplication::activeModalWidget()); });
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (shownAfter < 0 && qobject_cast<ProgressWindow*>(QApplication::activeModalWidget()))
+            shownAfter = sinceClick.elapsed();
+    });
     poll->start(5);
+    sinceClick.start();
     click(bitSzyfruj());
-    EXPECT_FALSE(shown);
+    EXPECT_TRUE(shownAfter < 0 || shownAfter >= 300) << "shown " << shownAfter << " ms after the click";
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
