@@ -19,11 +19,13 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace morvel {
 namespace {
 
 std::atomic<long long> gThrottleMs{0};
+std::function<void()> gHoldBeforeLastPhase; // set by a test before a run starts its worker
 
 using Clock = std::chrono::steady_clock;
 
@@ -83,6 +85,8 @@ public:
     void durable() override { shared_.bytesDurable = shared_.bytesDone.load(); }
     void completing() override
     {
+        if (gHoldBeforeLastPhase)
+            gHoldBeforeLastPhase();
         shared_.completing = true;
         if (const long long ms = gThrottleMs.load()) // a last phase long enough for a test to see
             std::this_thread::sleep_for(std::chrono::milliseconds(25 * ms));
@@ -145,9 +149,9 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
 
 } // namespace
 
-RunResult runWithProgress(QWidget* window, const RunDescription& description, const std::function<RunPlan()>& makePlan,
-                          RunPlan& plan, const Key& key, const RunOptions& options,
-                          const std::function<void(std::size_t)>& fileStarted)
+ProgressRunEnd runWithProgress(QWidget* window, const RunDescription& description,
+                               const std::function<RunPlan()>& makePlan, RunPlan& plan, const Key& key,
+                               const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
 {
     Shared shared;
     RunResult result;
@@ -209,7 +213,8 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
             }
         },
         follow);
-    return result;
+    // A click that came after the last point that could stop: the run completed, and says so.
+    return {result, shared.cancel && !result.failure};
 }
 
 std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
@@ -256,6 +261,11 @@ namespace seams {
 void setThrottle(std::chrono::milliseconds delay)
 {
     gThrottleMs = delay.count();
+}
+
+void setHoldBeforeLastPhase(std::function<void()> hold)
+{
+    gHoldBeforeLastPhase = std::move(hold);
 }
 } // namespace seams
 

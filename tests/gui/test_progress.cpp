@@ -4,6 +4,7 @@
 
 #include "core/fs/FileSystem.h"
 #include "core/run/Transform.h"
+#include "gui/FieldRun.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
 
@@ -18,7 +19,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -168,6 +171,47 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
         << dialogs.messages[0].toStdString();
     // The file list catches up with what the run did once the run has ended.
     EXPECT_EVENTUALLY_EQ(FileLb()->itemNames(), files);
+}
+
+// Anuluj clicked once every file is transformed, before the last phase takes the button away, can stop
+// nothing: the run completes, and the message says the click came too late and that every file is done.
+TEST_F(Progress, ACancelTooLateToStopIsToldWithTheCompletion)
+{
+    seams::setThrottle(std::chrono::milliseconds(0));
+    for (const char* name : {"a", "b", "c"})
+        writeFile(work / name, ""); // no bytes: nothing else takes the button away in the gap
+    std::atomic<bool> held{false}, clicked{false};
+    seams::setHoldBeforeLastPhase([&] {
+        held = true;
+        for (int i = 0; i < 1000 && !clicked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    createWindow();
+    click(BitDodaj());
+    QString left;
+    whenProgressShows([&](ProgressWindow* dialog) {
+        auto* poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, poll, dialog] {
+            if (!held)
+                return;
+            poll->stop();
+            clickCancel(dialog);
+            left = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
+            clicked = true;
+        });
+        poll->start(10);
+    });
+    click(bitSzyfruj());
+    seams::setHoldBeforeLastPhase({});
+
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(left, QStringLiteral("przerywanie…")) << "the click was taken";
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"A.zak", "B.zak", "C.zak"}));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], completionMessage(Direction::Encrypt, 3, work.path()) + QStringLiteral("\r\n\r\n") +
+                                       lateCancelMessage(Direction::Encrypt));
+    EXPECT_EQ(fieldCount(), 0);
 }
 
 // Empty files are work too: the bar moves and the time left is told, where counting bytes alone
