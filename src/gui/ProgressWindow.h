@@ -59,6 +59,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Shows the rows of the file and the count (`fileRows`) and those of the bytes, the speed and the
+    // time left (`runRows`), hides the others: a phase that has nothing true to say in a row shows none.
+    void showRows(bool fileRows, bool runRows);
+
     // The labels, the bar and "Anuluj" of ProgressWindow.ui.
     std::unique_ptr<Ui::ProgressWindow> ui;
     QElapsedTimer clock_;

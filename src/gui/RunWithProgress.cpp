@@ -25,7 +25,9 @@ namespace morvel {
 namespace {
 
 std::atomic<long long> gThrottleMs{0};
-std::function<void()> gHoldBeforeLastPhase; // set by a test before a run starts its worker
+// Set by a test before a run starts its worker.
+std::function<void()> gHoldBeforeLastPhase;
+std::function<void()> gHoldBeforePlanning;
 
 using Clock = std::chrono::steady_clock;
 
@@ -201,6 +203,8 @@ ProgressRunEnd runWithProgress(QWidget* window, const RunDescription& descriptio
         window, description.title, std::chrono::milliseconds(300), shared.cancel,
         [&] {
             try {
+                if (gHoldBeforePlanning)
+                    gHoldBeforePlanning();
                 plan = makePlan();
                 if (plan.refused() || plan.size() == 0) {
                     result = runTransforms(plan, key, options); // touches nothing
@@ -244,6 +248,8 @@ std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, c
     };
     auto follow = [&](ProgressWindow* progress) {
         const std::size_t count = files.load();
+        if (progress && count == 0) // the entries are still being looked at
+            progress->showPlanning();
         if (progress && count > 0) {
             const std::size_t i = std::min(screened.judged.load(), count - 1);
             progress->showChecking(description.fileName(i), i, count);
@@ -266,6 +272,11 @@ void setThrottle(std::chrono::milliseconds delay)
 void setHoldBeforeLastPhase(std::function<void()> hold)
 {
     gHoldBeforeLastPhase = std::move(hold);
+}
+
+void setHoldBeforePlanning(std::function<void()> hold)
+{
+    gHoldBeforePlanning = std::move(hold);
 }
 } // namespace seams
 

@@ -214,6 +214,56 @@ TEST_F(Progress, ACancelTooLateToStopIsToldWithTheCompletion)
     EXPECT_EQ(fieldCount(), 0);
 }
 
+// Each phase shows only the rows it has something true for: while the run looks at its files, no file,
+// count, bytes, speed or time left; once it works, all of them.
+TEST_F(Progress, EachPhaseShowsOnlyTheRowsItCanFill)
+{
+    writeFile(work / "big.bin", big);
+    std::atomic<bool> released{false};
+    seams::setHoldBeforePlanning([&] {
+        for (int i = 0; i < 1000 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    createWindow();
+    click(BitDodaj());
+    const auto shownRows = [](ProgressWindow* dialog) {
+        QStringList shown;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible())
+                shown << label->objectName();
+        shown.sort();
+        return shown;
+    };
+    QStringList planning, working;
+    QString phase;
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        auto* dialog = qobject_cast<ProgressWindow*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!released) {
+            phase = dialog->findChild<QLabel*>(QStringLiteral("lblPhase"))->text();
+            planning = shownRows(dialog);
+            released = true;
+        } else if (working.isEmpty() && !dialog->findChild<QLabel*>(QStringLiteral("lblSpeed"))->text().isEmpty()) {
+            working = shownRows(dialog);
+            clickCancel(dialog);
+        }
+    });
+    poll->start(10);
+    click(bitSzyfruj());
+    seams::setHoldBeforePlanning({});
+
+    EXPECT_EQ(phase, QStringLiteral("Sprawdzanie plików przed rozpoczęciem…"));
+    EXPECT_EQ(planning, QStringList{QStringLiteral("lblPhase")});
+    EXPECT_EQ(working,
+              (QStringList{QStringLiteral("captionBytes"), QStringLiteral("captionCount"),
+                           QStringLiteral("captionFile"), QStringLiteral("captionLeft"), QStringLiteral("captionSpeed"),
+                           QStringLiteral("lblBytes"), QStringLiteral("lblCount"), QStringLiteral("lblFile"),
+                           QStringLiteral("lblLeft"), QStringLiteral("lblSpeed")}));
+    EXPECT_EQ(readFile(work / "big.bin"), big);
+}
+
 // Empty files are work too: the bar moves and the time left is told, where counting bytes alone
 // showed 0 % and nothing for the whole run.
 TEST_F(Progress, ARunOfEmptyFilesMovesTheBar)
