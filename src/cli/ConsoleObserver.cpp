@@ -43,17 +43,30 @@ bool ConsoleObserver::cancelRequested()
     return interruptSignal() != 0;
 }
 
+bool ConsoleObserver::admit(std::size_t index)
+{
+    if (!screen_ || screen_->fits(index))
+        return true;
+    if (passedOver_.empty())
+        passedOver_.resize(plan_.size());
+    passedOver_[index] = true;
+    done_ += plan_.sources[index].size; // the progress counts it as done
+    return false;
+}
+
 void ConsoleObserver::listDone(Command command)
 {
     listed_ = command;
 }
 
-void ConsoleObserver::filesDone(std::size_t count)
+void ConsoleObserver::filesDone(std::size_t position)
 {
     if (!listed_)
         return;
     clearLine();
-    for (; doneShown_ < count && doneShown_ < plan_.size(); ++doneShown_) {
+    for (; doneShown_ < position && doneShown_ < plan_.size(); ++doneShown_) {
+        if (!passedOver_.empty() && passedOver_[doneShown_])
+            continue;
         const QString source = quotedName(plan_.items.source(doneShown_));
         QString line;
         switch (*listed_) {

@@ -4,6 +4,7 @@
 
 #include "cli/Options.h"
 #include "core/run/Run.h"
+#include "core/run/ScreenBatches.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
 
     // Says of each file done what became of it (--verbose); `command` names what the run does.
     void listDone(Command command);
+    // Passes over the files `screen` says the password does not fit; it outlives the observer.
+    void screenWith(ScreenAhead& screen) noexcept { screen_ = &screen; }
+    bool admit(std::size_t index) override;
 
     // Ends the progress line, so that what follows starts on a line of its own.
     void finish();
@@ -49,6 +53,8 @@ private:
     bool lineOpen_ = false;
     std::optional<Command> listed_; // set: a line for each file done
     std::size_t doneShown_ = 0;
+    ScreenAhead* screen_ = nullptr;
+    std::vector<bool> passedOver_; // by item, once one is
 };
 
 } // namespace morvel::zak

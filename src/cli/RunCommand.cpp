@@ -5,11 +5,13 @@
 #include "cli/MessageTexts.h"
 #include "cli/Text.h"
 #include "core/run/Counterpart.h"
+#include "core/run/ScreenBatches.h"
 #include "core/text/Error.h"
 #include "core/text/Names.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace morvel::zak {
@@ -77,7 +79,7 @@ std::string decryptedName(const std::string& name)
     return counterpart.path;
 }
 
-int executeRun(RunList files, const Key& key, const Options& options)
+int executeRun(RunList files, const Key& key, const Options& options, std::vector<PasswordMisfit>* misfits)
 {
     PlanOptions planning;
     planning.replaceExisting = options.force;
@@ -95,10 +97,22 @@ int executeRun(RunList files, const Key& key, const Options& options)
     ConsoleObserver observer(plan, showProgress);
     if (options.verbose)
         observer.listDone(options.command);
+    std::optional<ScreenAhead> screen;
+    if (misfits)
+        observer.screenWith(screen.emplace(plan.items, key));
     const RunResult result = runTransforms(plan, key, runOptions, &observer);
     observer.finish();
+    if (screen) {
+        // After a refusal or a failure the misfits are still named, all of them; after Ctrl+C
+        // those found so far.
+        if (result.cancelled())
+            screen->cancel();
+        *misfits = screen->finish();
+    }
 
     if (!result.failure) {
+        if (misfits && !misfits->empty() && misfits->size() == plan.items.size())
+            return exitcode::kOk; // nothing was for the run: the caller says why
         if (!options.quiet) {
             const QString count = QString::number(result.done);
             const QString line = options.command == Command::Encrypt ? Text::tr("Files encrypted: %1.").arg(count)

@@ -95,6 +95,19 @@ TEST_F(CliPassword, AMixedBatchDecryptsTheFilesThatFitAndLeavesTheMisfits)
     EXPECT_EQ(readFile(dir / "list.txt"), kLetter);
     EXPECT_EQ(readFile(dir / "obraz.png"), fixture("obraz.png"));
 
+    // Told file by file, a misfit is not among the files decrypted.
+    writeFile(dir / "inny2.txt.zak", other);
+    writeFile(dir / "list2.txt.zak", xored(kLetter, "Pies"));
+    o = zak({"decrypt", "-v", "--password-stdin", "inny2.txt.zak", "list2.txt.zak"}, "Pies\n", {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(o.code, 4) << o.err;
+    EXPECT_EQ(o.err, "“list2.txt.zak”: decrypted into “list2.txt”\n"
+                     "Files decrypted: 1.\n"
+                     "morvel-zak: the password does not seem to fit these files; they were left unchanged:\n"
+                     "  “inny2.txt.zak”: after decryption it does not look like text\n"
+                     "Check the password (only its first four characters count), or decrypt anyway with "
+                     "--no-check.\n");
+    EXPECT_EQ(readFile(dir / "inny2.txt.zak"), other);
+
     // A failure among the files that fit is what the exit status tells; the misfit is named too.
     writeFile(dir / "zzz.txt.zak", xored(kLetter, "Pies"));
     writeFile(dir / "zzz.txt", "in the way");

@@ -88,6 +88,42 @@ TEST(PasswordScreen, InBatchesTheMisfitsKeepTheirPositions)
     EXPECT_FALSE(screenInBatches(items, Key("Pies"), &cancelled));
 }
 
+// Judged ahead of a run that asks about each item in turn: the same misfits as the one pass, an
+// item asked for before its batch is judged waits for it, and a cancel lets a waiting run go on.
+TEST(PasswordScreen, AheadOfTheRunEachItemIsJudgedBeforeItIsAnswered)
+{
+    TempDir dir;
+    const std::string letter = fixture("polski-utf8.txt");
+    RunList items;
+    const std::vector<std::size_t> others = {0, 63, 64, 65, 127, 200, 299};
+    for (std::size_t i = 0; i < 300; ++i) {
+        const bool other = std::find(others.begin(), others.end(), i) != others.end();
+        const RunItem item =
+            encryptedItem(dir, "list" + std::to_string(1000 + i) + ".txt", letter, other ? "Kot1" : "Pies");
+        items.add(item.source, item.dest);
+    }
+    const Key key("Pies");
+    {
+        ScreenAhead screen(items, key);
+        std::vector<std::size_t> passedOver;
+        for (std::size_t i = items.size(); i-- > 0;) // the last first: it waits for every batch
+            if (!screen.fits(i))
+                passedOver.push_back(i);
+        std::reverse(passedOver.begin(), passedOver.end());
+        EXPECT_EQ(passedOver, others);
+        std::vector<std::size_t> found;
+        for (const PasswordMisfit& misfit : screen.finish())
+            found.push_back(misfit.index);
+        EXPECT_EQ(found, others);
+    }
+    {
+        ScreenAhead screen(items, key);
+        screen.cancel();
+        EXPECT_TRUE(screen.fits(299)) << "a cancelled screen holds nothing up";
+        EXPECT_LE(screen.finish().size(), others.size());
+    }
+}
+
 TEST(PasswordScreen, NotEncryptedByNameInAnyCase)
 {
     const std::vector<RunItem> items = {

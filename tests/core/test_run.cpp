@@ -231,6 +231,47 @@ TEST_P(RunTest, CancelBetweenFilesLeavesTheRestUntouched)
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.zak", "b.zak", "c", "d"}));
 }
 
+// Items the observer turns away (files the password does not fit) are not touched at all; the
+// others are done, and the positions told as done cover both.
+TEST_P(RunTest, ItemsPassedOverStayUntouchedAndTheRestAreDone)
+{
+    struct PassOver : RunObserver {
+        std::set<std::size_t> over;
+        std::vector<std::size_t> positions;
+        bool admit(std::size_t i) override { return !over.count(i); }
+        void filesDone(std::size_t position) override { positions.push_back(position); }
+    } observer;
+    observer.over = {0, 2, 3};
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    for (const auto& n : names)
+        writeFile(dir / n, n);
+    const RunResult r = run(encryptAll(names), {}, &observer);
+    ASSERT_FALSE(r.failure) << errorText(r);
+    EXPECT_EQ(r.done, 2u);
+    EXPECT_EQ(r.through, 5u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a", "b.zak", "c", "d", "e.zak"}));
+    EXPECT_EQ(readFile(dir / "c"), "c");
+    EXPECT_TRUE(std::is_sorted(observer.positions.begin(), observer.positions.end()));
+    EXPECT_EQ(observer.positions.back(), 5u);
+
+    // What the observer throws stops the run at that item, as a failure of the item would.
+    struct Throws : RunObserver {
+        bool admit(std::size_t i) override
+        {
+            if (i == 1)
+                throw Error(ErrorCode::FileNotOpen);
+            return true;
+        }
+    } throwing;
+    for (const auto& n : {"f", "g", "h"})
+        writeFile(dir / n, n);
+    const RunResult stopped = run(encryptAll({"f", "g", "h"}), {}, &throwing);
+    ASSERT_TRUE(stopped.failure);
+    EXPECT_EQ(stopped.failure->index, 1u);
+    EXPECT_EQ(stopped.done, 1u);
+    EXPECT_TRUE(fileExists(dir / "f.zak") && fileExists(dir / "g") && fileExists(dir / "h"));
+}
+
 TEST_P(RunTest, DurabilityIsToldOncePerBatchAndCoversEveryByteAtTheEnd)
 {
     // What the progress window counts as still to be written: the bytes done since the last durable().

@@ -70,6 +70,8 @@ public:
         if (thread_.joinable())
             thread_.join();
         result.done += done_;
+        if (done_ > 0) // a batch's files are completed in order
+            result.through = std::max(result.through, batch_[done_ - 1].index + 1);
         const bool ok = !failure_;
         if (failure_)
             fail(result, std::move(*failure_));
@@ -184,7 +186,7 @@ void commitBatch(Batch& batch, RunResult& result, const RunOptions& options, con
     }
     const bool completed = completion.finish(result);
     if (observer)
-        observer->filesDone(result.done);
+        observer->filesDone(result.through);
     if (!completed || !durable || batch.empty()) {
         batch.clear(); // discards the temporaries: these items stay untouched
         return;
@@ -204,6 +206,14 @@ void runItems(const RunPlan& plan, const Key& key, const RunOptions& options, co
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (completion.failed())
             return; // a batch before failed: the items of this one stay untouched
+        try {
+            if (observer && !observer->admit(i))
+                continue;
+        } catch (...) {
+            fail(result, currentFailure(i));
+            commitBatch(batch, result, options, tuning, completion, observer);
+            return;
+        }
         PlannedFile file;
         try {
             file = plan.file(i); // its folders, still the ones planned
@@ -293,7 +303,7 @@ RunResult runTransforms(const RunPlan& plan, const Key& key, const RunOptions& o
         completion.finish(result); // done only when the last batch is complete
     }
     if (observer)
-        observer->filesDone(result.done);
+        observer->filesDone(result.through);
     if (plan.stop && !result.failure)
         result.failure = plan.stop; // the files before it are done; this one is where the run stops
     if (result.failure)

@@ -25,6 +25,9 @@ struct RunOptions {
 // Told where the run is; asked whether to stop. Called on the thread that runs.
 class RunObserver : public TransformObserver {
 public:
+    // Asked before item `index` is touched: false passes it over, untouched, and the run goes on
+    // with the next. What it throws stops the run there.
+    virtual bool admit(std::size_t /*index*/) { return true; }
     virtual void fileStarted(std::size_t /*index*/) {}
     // The size of all the sources, told once before the first file.
     virtual void totalBytes(std::uint64_t /*bytes*/) {}
@@ -32,12 +35,14 @@ public:
     virtual void durable() {}
     // Every file is transformed; what is left is making the last ones durable and deleting their sources.
     virtual void completing() {}
-    // The first `count` items are complete: counterpart in place and durable, source deleted or kept.
-    virtual void filesDone(std::size_t /*count*/) {}
+    // The items before `position` are complete (counterpart in place and durable, source deleted or
+    // kept) or were passed over.
+    virtual void filesDone(std::size_t /*position*/) {}
 };
 
 struct RunResult {
     std::size_t done = 0;              // items complete (counterpart durable, source deleted)
+    std::size_t through = 0;           // the items before this one are complete or were passed over
     std::optional<RunFailure> failure; // set when the run stopped early, or did not start
     bool inPlace = false;              // the plan rewrote each file under its own name
     bool cancelled() const noexcept { return failure && failure->cancelled; }
@@ -45,7 +50,7 @@ struct RunResult {
 
 // Carries out a plan in order. A refused plan touches nothing; a plan with a stop does its files
 // and then fails with the stop's error. On a failure at item i every
-// item before i is complete, item i's source is unchanged and no temporary of it remains,
+// item before i is complete or was passed over, item i's source is unchanged and no temporary of it remains,
 // later items are untouched (but for counterparts that could not be taken away again, which the
 // failure lists). Temporaries that killed runs left in the counterparts'
 // folders are removed first. Returns only after every deletion it started has ended; the

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 namespace morvel {
@@ -13,6 +14,16 @@ namespace {
 constexpr std::size_t kBatch = 64;
 // Below this, a second thread costs more than it saves.
 constexpr std::size_t kSecondThreadFrom = 2 * kBatch;
+
+std::size_t indexOf(std::size_t i) noexcept
+{
+    return i;
+}
+
+std::size_t indexOf(const PasswordMisfit& misfit) noexcept
+{
+    return misfit.index;
+}
 
 } // namespace
 
@@ -71,6 +82,79 @@ std::optional<std::vector<PasswordMisfit>> screenInBatches(const RunList& items,
     for (std::vector<PasswordMisfit>& some : found)
         std::move(some.begin(), some.end(), std::back_inserter(misfits));
     return misfits;
+}
+
+ScreenAhead::ScreenAhead(const RunList& items, const Key& key)
+    : items_(items)
+    , key_(key)
+{
+    try {
+        thread_ = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: everything is judged before the run, as it was
+    }
+}
+
+ScreenAhead::~ScreenAhead()
+{
+    cancel();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void ScreenAhead::work() noexcept
+{
+    try {
+        for (std::size_t first = 0; first < items_.size() && !cancel_; first += kBatch) {
+            const std::size_t end = std::min(items_.size(), first + kBatch);
+            RunList batch(items_.rule());
+            for (std::size_t i = first; i < end; ++i)
+                batch.add(items_.source(i), items_.dest(i), items_.refusal(i));
+            std::vector<PasswordMisfit> found = screenPasswords(batch, key_);
+            const std::lock_guard lock(mutex_);
+            for (PasswordMisfit& misfit : found) {
+                misfit.index += first;
+                misfits_.push_back(std::move(misfit));
+            }
+            judged_ = end;
+            judgedMore_.notify_all();
+        }
+    } catch (...) {
+        const std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    cancel_ = true; // no more will come: nobody waits for it
+    judgedMore_.notify_all();
+}
+
+bool ScreenAhead::fits(std::size_t i)
+{
+    std::unique_lock lock(mutex_);
+    judgedMore_.wait(lock, [&] { return judged_ > i || cancel_; });
+    if (judged_ <= i) {
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return true; // cancelled: the run is stopping anyway
+    }
+    return !std::binary_search(misfits_.begin(), misfits_.end(), i,
+                               [](const auto& a, const auto& b) { return indexOf(a) < indexOf(b); });
+}
+
+std::vector<PasswordMisfit> ScreenAhead::finish()
+{
+    if (thread_.joinable())
+        thread_.join();
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return std::move(misfits_);
+}
+
+void ScreenAhead::cancel() noexcept
+{
+    const std::lock_guard lock(mutex_);
+    cancel_ = true;
+    judgedMore_.notify_all();
 }
 
 } // namespace morvel

@@ -6,9 +6,13 @@
 #include "core/run/PasswordScreen.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace morvel {
@@ -23,5 +27,38 @@ struct ScreenProgress {
 // nothing when `progress` was cancelled. Changes nothing.
 std::optional<std::vector<PasswordMisfit>> screenInBatches(const RunList& items, const Key& key,
                                                            ScreenProgress* progress = nullptr);
+
+// The password check of a run that goes on meanwhile: the items are judged in list order on a
+// thread of its own, a few batches ahead of the run, which asks about each item before it touches
+// it. The judging costs the run nothing where a processor is free while the run waits for the disk.
+class ScreenAhead {
+public:
+    // `items` and `key` outlive it. Starts judging at once.
+    ScreenAhead(const RunList& items, const Key& key);
+    ScreenAhead(const ScreenAhead&) = delete;
+    ScreenAhead& operator=(const ScreenAhead&) = delete;
+    ~ScreenAhead();
+
+    // Whether the password may be used on item `i`: false only when it does not seem to fit.
+    // Waits until the item is judged; rethrows what stopped the judging before it.
+    bool fits(std::size_t i);
+    // Judges what is left and returns the misfits in item order; stops at once after cancel().
+    std::vector<PasswordMisfit> finish();
+    // The judging stops after its batch under way.
+    void cancel() noexcept;
+
+private:
+    void work() noexcept;
+
+    const RunList& items_;
+    const Key& key_;
+    std::mutex mutex_;
+    std::condition_variable judgedMore_;
+    std::size_t judged_ = 0; // items judged, from the first
+    std::vector<PasswordMisfit> misfits_;
+    std::exception_ptr failure_;
+    std::atomic<bool> cancel_{false};
+    std::thread thread_;
+};
 
 } // namespace morvel
