@@ -197,10 +197,12 @@ ProgressRunEnd runWithProgress(QWidget* window, const RunDescription& descriptio
                 progress->showCompleting(done - durable);
         }
     };
-    // Shown after 0.3 s: on a busy desktop the window then still appears within half a second of the
-    // click, and a run of a few files shows none.
+    // Shown after 0.2 s, as the password check's: a key's click comes 0.1 s after the key (Qt animates
+    // it) and a window manager takes a while to map a window, so the window then appears within half a
+    // second of the key on a busy desktop too (measured 0.5-0.6 s with 0.3 s); a run of a few files
+    // shows none.
     withProgress(
-        window, description.title, std::chrono::milliseconds(300), shared.cancel,
+        window, description.title, std::chrono::milliseconds(200), shared.cancel,
         [&] {
             try {
                 if (gHoldBeforePlanning)

@@ -389,7 +389,7 @@ TEST_F(Progress, EscOrClosingTheProgressWindowCancelsAndNeverClosesTheMainWindow
     }
 }
 
-// The progress window waits 0.3 s: a run done by then shows none. The run's own time is the disk's
+// The progress window waits 0.2 s: a run done by then shows none. The run's own time is the disk's
 // (a sync waits for whatever else the machine writes), so what is checked is that no window comes sooner.
 TEST_F(Progress, AFastRunShowsNoProgressWindow)
 {
@@ -407,6 +407,6 @@ TEST_F(Progress, AFastRunShowsNoProgressWindow)
     poll->start(5);
     sinceClick.start();
     click(bitSzyfruj());
-    EXPECT_TRUE(shownAfter < 0 || shownAfter >= 300) << "shown " << shownAfter << " ms after the click";
+    EXPECT_TRUE(shownAfter < 0 || shownAfter >= 200) << "shown " << shownAfter << " ms after the click";
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
