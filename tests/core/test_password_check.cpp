@@ -12,6 +12,7 @@
 
 using namespace morvel;
 using namespace morvel::test;
+using namespace std::literals;
 
 namespace {
 
@@ -334,6 +335,227 @@ TEST(PasswordCheck, KindsKnownOnlyByTheSystemsMagicAreJudged)
         for (const char* wrong : {"uzo", "pIES", "Pias"})
             EXPECT_EQ(checkPassword(f.name, enc, Key(wrong)).fit, PasswordFit::DoesNotFit) << f.name << " " << wrong;
     }
+}
+
+namespace {
+
+// One ASN.1 element: a tag, the length in its shortest form, the contents.
+std::string der(std::uint8_t tag, const std::string& contents)
+{
+    std::string out(1, static_cast<char>(tag));
+    const std::size_t n = contents.size();
+    if (n < 0x80)
+        out += static_cast<char>(n);
+    else if (n < 0x100)
+        out += "\x81"s + static_cast<char>(n);
+    else
+        out += "\x82"s + static_cast<char>(n >> 8) + static_cast<char>(n & 0xFF);
+    return out + contents;
+}
+
+std::string derSequence(std::initializer_list<std::string> elements)
+{
+    std::string contents;
+    for (const std::string& e : elements)
+        contents += e;
+    return der(0x30, contents);
+}
+
+// A positive INTEGER of `n` random bytes, as DER writes a key's numbers.
+std::string derNumber(std::size_t n, unsigned seed)
+{
+    return der(0x02, "\0"s + randomBytes(n, seed));
+}
+
+std::string derCertificate()
+{
+    const std::string sha256Rsa = derSequence({der(0x06, "\x2A\x86\x48\x86\xF7\x0D\x01\x01\x0B"), der(0x05, "")});
+    const std::string name = der(0x31, derSequence({der(0x06, "\x55\x04\x03"), der(0x0C, "Morvel, dzial testow")}));
+    const std::string tbs = derSequence(
+        {der(0xA0, der(0x02, "\x02")), der(0x02, "\x01" + randomBytes(15, 31)), sha256Rsa, derSequence({name}),
+         derSequence({der(0x17, "260101120000Z"), der(0x17, "361231120000Z")}), derSequence({name}),
+         derSequence({derSequence({der(0x06, "\x2A\x86\x48\x86\xF7\x0D\x01\x01\x01"), der(0x05, "")}),
+                      der(0x03, "\0"s + derSequence({derNumber(256, 32), der(0x02, "\x01\x00\x01"s)}))})});
+    return derSequence({tbs, sha256Rsa, der(0x03, "\0"s + randomBytes(256, 33))});
+}
+
+std::string derRsaKey()
+{
+    return derSequence({der(0x02, "\0"s), derNumber(256, 34), der(0x02, "\x01\x00\x01"s), derNumber(255, 35),
+                        derNumber(128, 36), derNumber(128, 37), derNumber(128, 38), derNumber(128, 39),
+                        derNumber(128, 40)});
+}
+
+std::string le32(std::uint32_t v)
+{
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+std::string be32(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string padded(std::string head, std::size_t size, char with = '\0')
+{
+    head.resize(size, with);
+    return head;
+}
+
+// MPEG-1 layer III frames at 128 kbit/s and 44.1 kHz: 417 bytes each, a header and data.
+std::string mpegFrames(int n, unsigned seed)
+{
+    std::string frames;
+    for (int i = 0; i < n; ++i)
+        frames += "\xFF\xFB\x90\x64"s + randomBytes(413, seed + i);
+    return frames;
+}
+
+// ADTS frames of AAC audio (LC, 44.1 kHz, stereo) of `length` bytes each.
+std::string adtsFrames(int n, std::size_t length, unsigned seed)
+{
+    std::string frames;
+    for (int i = 0; i < n; ++i)
+        frames += "\xFF\xF1\x50"s + static_cast<char>(0x80 | (length >> 11 & 3)) +
+                  static_cast<char>(length >> 3 & 0xFF) + static_cast<char>((length & 7) << 5 | 0x1F) + "\xFC"s +
+                  randomBytes(length - 7, seed + i);
+    return frames;
+}
+
+} // namespace
+
+TEST(PasswordCheck, StructuredKindsAreJudgedBothWays)
+{
+    // Small heads made as the programs that write these kinds make them, then data.
+    std::string dds = "DDS " + le32(124) + le32(0x1007) + le32(256) + le32(256) + le32(0) + le32(0) + le32(1);
+    dds = padded(dds, 76) + le32(32) + le32(4) + "DXT1" + randomBytes(1500, 41);
+    const std::string dwg = "AC1018"s + std::string(5, '\0') + "\x68\x03\xC0\x03\x00"s + randomBytes(1800, 42);
+    const std::string oneNote =
+        padded("\xE4\x52\x5C\x7B\x8C\xD8\xA7\x4D\xAE\xB1\x53\x78\xD0\x29\x96\xD3"s + randomBytes(16, 43), 96) +
+        randomBytes(1500, 44);
+    const std::string chm = "ITSF" + le32(3) + le32(0x60) + le32(1) + randomBytes(4, 45) + le32(0x409) +
+                            "\x10\xFD\x01\x7C\xAA\x7B\xD0\x11\x9E\x0C\x00\xA0\xC9\x22\xE6\xEC"s +
+                            "\x11\xFD\x01\x7C\xAA\x7B\xD0\x11\x9E\x0C\x00\xA0\xC9\x22\xE6\xEC"s + randomBytes(1500, 46);
+    std::string sgi = "\x01\xDA\x01\x01\x00\x03\x01\x40\x00\xF0\x00\x03"s + std::string(4, '\0') + "\x00\x00\x00\xFF"s;
+    sgi = padded(padded(sgi, 24) + "kwiaty", 104) + std::string(408, '\0') + randomBytes(1500, 47);
+    std::string flic = "\x12\xAF\x01\x00\x40\x01\xC8\x00\x08\x00\x03\x00\x05\x00\x00\x00"s;
+    flic = padded(flic, 124) + randomBytes(1872, 48);
+    flic = le32(static_cast<std::uint32_t>(flic.size() + 4)) + flic;
+    // Berkeley DB's metadata page: LSN, page number, magic, version, page size.
+    const std::string bdb = padded(std::string(12, '\0') + le32(0x053162) + le32(9) + le32(4096) + "\x01\x01"s, 512) +
+                            randomBytes(1500, 50);
+    // TGA has no magic: an uncompressed true-colour header, then pixels.
+    const std::string tga = "\0\0\x02\0\0\0\0\0\0\0\0\0\xC8\0\x20\0\x20\x08"s + randomBytes(2000, 51);
+    // DOS EPS: the binary header, then the TIFF preview it points to at 30.
+    std::string eps = "\xC5\xD0\xD3\xC6"s + le32(0x1000) + le32(0x5000) + le32(0) + le32(0) + le32(30) + le32(0xF00) +
+                      "\xFF\xFF"s + "II*\0\x08\0\0\0"s;
+    eps += randomBytes(2000, 52);
+    // A Windows 3 program: the DOS header with its reserved words zero, a stub, the NE header it points to.
+    const std::string ne = padded(padded("MZ\x80\0\x01\0\0\0\x04\0\x10\0\xFF\xFF\0\0\xB8\0\0\0\0\0\0\0\x40\0"s, 0x3C) +
+                                      le32(0x80) + randomBytes(0x40, 53),
+                                  0x80) +
+                           "NE\x05\x0A"s + randomBytes(1200, 54);
+    // A JPEG 2000 codestream: SIZ for one 8-bit component of 64 × 64, COD, QCD, the first tile.
+    const std::string j2c = "\xFF\x4F\xFF\x51\x00\x29\x00\x00"s + be32(64) + be32(64) + be32(0) + be32(0) + be32(64) +
+                            be32(64) + be32(0) + be32(0) + "\x00\x01\x07\x01\x01"s + "\xFF\x52\x00\x0C"s +
+                            randomBytes(10, 61) + "\xFF\x5C\x00\x04\x40\x48\xFF\x90"s + randomBytes(1500, 62);
+    // Apple's icons: a table of contents, then two images.
+    const std::string icns = "icns" + be32(8 + 24 + 1008 + 264) + "TOC " + be32(24) + "is32" + be32(1008) + "s8mk" +
+                             be32(264) + "is32" + be32(1008) + randomBytes(1000, 63) + "s8mk" + be32(264) +
+                             randomBytes(256, 64);
+    // RAR 4: the signature, the main header, a file's header.
+    const std::string rar = "Rar!\x1A\x07\x00\xCF\x90\x73\x00\x00\x0D\x00"s + std::string(6, '\0') +
+                            randomBytes(2, 65) + "\x74\x00\x80\x2D\x00"s + randomBytes(1500, 66);
+    // PCX: 320 × 200, 8 bits, run-length encoded, one plane.
+    const std::string pcx = padded(padded("\x0A\x05\x01\x08\0\0\0\0\x3F\x01\xC7\x00\x48\x00\x48\x00"s, 16) +
+                                       randomBytes(48, 67) + "\x00\x01\x40\x01\x01\x00"s,
+                                   128) +
+                            randomBytes(1500, 68);
+    // ASF (a WMA file): the header object with five objects in it, then the first of them.
+    const std::string asf = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"s + le32(0x14E6) +
+                            le32(0) + le32(5) + "\x01\x02"s + randomBytes(1500, 69);
+    // A whole uncompressed Flash movie: its length, the frame's rectangle, rate and count.
+    std::string swf = "\x78\x00\x05\x5F\x00\x00\x0F\xA0\x00\x00\x18\x01\x00"s + randomBytes(1200, 70);
+    swf = "FWS\x0A"s + le32(static_cast<std::uint32_t>(swf.size() + 8)) + swf;
+    // A DASH segment: a segment type box, a segment index, a movie fragment.
+    const std::string segment = "\0\0\0\x18styp"s + "msdh" + le32(0) + "msdhmsix" + be32(44) + "sidx" +
+                                randomBytes(36, 71) + be32(1200) + "moof" + randomBytes(1500, 72);
+    // OpenRaster: a zip whose first entry, the stored "mimetype", was written empty.
+    const std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<image w=\"640\" h=\"480\"><stack/></image>\n";
+    const std::string ora = "PK\x03\x04\x14\0\0\0\0\0\x55\x14\x92\x5D"s + le32(0) + le32(0) + le32(0) +
+                            "\x08\0\0\0mimetype"s + "PK\x03\x04\x14\0\0\0\0\0\x55\x14\x92\x5D"s + randomBytes(4, 73) +
+                            le32(static_cast<std::uint32_t>(xml.size())) +
+                            le32(static_cast<std::uint32_t>(xml.size())) + "\x09\0\0\0stack.xml"s + xml +
+                            "PK\x01\x02"s + randomBytes(200, 74);
+    // S/MIME compressed data in BER's indefinite lengths, as mail programs write it.
+    const std::string compressed =
+        "\x30\x80\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x09\xA0\x80\x30\x80"s +
+        "\x02\x01\x00\x30\x0D\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x03\x08"s +
+        "\x30\x80\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01\xA0\x80\x24\x80\x04\x82\x02\x58"s + randomBytes(600, 75) +
+        std::string(12, '\0');
+    // A camera's JPEG whose second APP0 (Canon's CIFF) says it is two bytes shorter than it is.
+    const std::string camera = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"s +
+                               "\xFF\xE0\x00\x40II\x1A\x00\x00\x00HEAPCCDR"s + randomBytes(50, 76) +
+                               "\xFF\xDB\x00\x43\x00"s + randomBytes(64, 77) +
+                               "\xFF\xC0\x00\x11\x08\x00\xF0\x01\x40\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"s +
+                               "\xFF\xC4\x00\x1F\x00"s + randomBytes(28, 78) +
+                               "\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00"s + randomBytes(1500, 79);
+    // A Lotus 1-2-3 worksheet: the beginning of the file, then records of cells, each a type and a length.
+    std::string worksheet = "\x00\x00\x02\x00\x06\x04\x06\x00\x08\x00\x00\x00\x00\x00\x0E\x00\x62\x00"s;
+    // Quattro Pro for Windows writes the same records after a beginning of its own.
+    std::string quattro = "\x00\x00\x02\x00\x01\x10\xC9\x00\x02\x00\x00\x06"s;
+    for (unsigned row = 0; row < 120; ++row) {
+        worksheet += "\x0E\x00\x0D\x00\xFF"s + le32(row) + randomBytes(8, 80 + row);
+        quattro += "\x0E\x00\x0D\x00\xFF"s + le32(row) + randomBytes(8, 200 + row);
+    }
+    const struct {
+        const char* name;
+        std::string plain;
+    } files[] = {
+        {"budzet.wk1", worksheet},
+        {"budzet.wb1", quattro},
+        {"aparat.jpg", camera},
+        {"segment.m4s", segment},
+        {"obraz.ora", ora},
+        {"list.p7z", compressed},
+        {"uruchom.jar", "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n" + ora}, // a launch script in front
+        {"kafel.j2k", j2c},
+        {"ikony.icns", icns},
+        {"archiwum.rar", rar},
+        {"stary.pcx", pcx},
+        {"utwor.wma", asf},
+        {"animacja.swf", swf},
+        {"piosenka.mp3", std::string(300, '\0') + mpegFrames(8, 60)}, // zero padding in front
+        {"nagranie.mp3", padded("TAGTytu\xB3", 33) + padded("Wykonawca", 30) + padded("Album", 30) + "2024" +
+                             std::string(30, '\0') + "\x0C" + mpegFrames(8, 70)}, // ID3v1 in front
+        {"dzwiek.aac", adtsFrames(10, 371, 80)},
+        {"dzwiek.mp3", adtsFrames(10, 371, 90)}, // AAC under an MP3's name
+        {"baza.db", bdb},
+        {"obraz.tga", tga},
+        {"rysunek.eps", eps},
+        {"program.exe", ne},
+        {"certyfikat.der", derCertificate()},
+        {"klucz.der", derRsaKey()},
+        {"tekstura.dds", dds},
+        {"plan.dwg", dwg},
+        {"notes.one", oneNote},
+        {"pomoc.chm", chm},
+        {"kwiaty.sgi", sgi},
+        {"film.fli", flic},
+    };
+    for (const auto& f : files) {
+        for (const char* right : {"Pies", "k0t!"}) {
+            const std::string enc = encrypted(f.plain, right);
+            EXPECT_EQ(checkPassword(f.name, enc, Key(right)).fit, PasswordFit::Fits) << f.name << " " << right;
+            for (const char* wrong : {"uzo", "pIES", "Pias", "Marzec2024"})
+                EXPECT_EQ(checkPassword(f.name, enc, Key(wrong)).fit, PasswordFit::DoesNotFit)
+                    << f.name << " " << right << " tried as " << wrong;
+        }
+    }
+    // DER whose structure breaks after its first elements (random bytes behind a key's header) is not
+    // taken for one that a wrong key scrambled.
+    const std::string broken = derRsaKey().substr(0, 12) + randomBytes(1162, 49);
+    EXPECT_NE(judgeDecryptedHead("klucz.der", broken).fit, PasswordFit::DoesNotFit);
 }
 
 TEST(PasswordCheck, RecordsSplitByInformationSeparatorsRaiseNoAlarm)
