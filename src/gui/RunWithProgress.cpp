@@ -199,8 +199,8 @@ ProgressRunEnd runWithProgress(QWidget* window, const RunDescription& descriptio
     };
     // Shown after 0.2 s, as the password check's: a key's click comes 0.1 s after the key (Qt animates
     // it) and a window manager takes a while to map a window, so the window then appears within half a
-    // second of the key on a busy desktop too (measured 0.5-0.6 s with 0.3 s); a run of a few files
-    // shows none.
+    // second of the key on a busy desktop too (0.35 s measured; with 0.3 s it came close to 0.5 s); a
+    // run of a few files shows none.
     withProgress(
         window, description.title, std::chrono::milliseconds(200), shared.cancel,
         [&] {
