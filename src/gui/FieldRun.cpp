@@ -55,15 +55,19 @@ FieldRunEnd runField(QWidget* window, const EncryptionField& field, Direction di
                                    return displayName(field.pathAt(static_cast<int>(rows[i])));
                                }};
     // Planned on the worker: it looks at every file, which must not freeze the window.
-    const RunResult result = runWithProgress(
+    const ProgressRunEnd ran = runWithProgress(
         window, shown,
         [&] {
             makeItems();
             return planRun(items, planning);
         },
         plan, key, RunOptions{}, [&](std::size_t i) { fileStarted(rows[i], items[i]); });
-    if (!result.failure)
-        return {};
+    const RunResult& result = ran.result;
+    if (!result.failure) {
+        FieldRunEnd end;
+        end.cancelTooLate = ran.cancelTooLate;
+        return end;
+    }
 
     // A batch may have started later entries; the failed one is the one to show.
     FieldRunEnd end;
@@ -205,6 +209,15 @@ QString completionMessage(Direction direction, std::size_t count, const std::str
 QString runTitle(Direction direction)
 {
     return direction == Direction::Encrypt ? QStringLiteral("Szyfrowanie…") : QStringLiteral("Rozszyfrowywanie…");
+}
+
+QString lateCancelMessage(Direction direction)
+{
+    return direction == Direction::Encrypt
+               ? QStringLiteral("Anuluj kliknięto za późno: wszystkie pliki były już zakodowane, więc kodowanie "
+                                "dokończono i wszystkie pliki są zapisane na dysku.")
+               : QStringLiteral("Anuluj kliknięto za późno: wszystkie pliki były już rozkodowane, więc "
+                                "rozkodowywanie dokończono i wszystkie pliki są zapisane na dysku.");
 }
 
 QString cancelledRunMessage(Direction direction, std::size_t done, std::size_t total)

@@ -28,6 +28,7 @@ struct FieldRunEnd {
     std::size_t stoppedAt = 0; // Cancelled, Failed: the entry the run stopped at
     QString message;           // Cancelled: how far it came; Failed, Refused: the error and what it means for the files
     std::vector<std::size_t> notDone; // Cancelled: the rows whose files are as they were, ascending
+    bool cancelTooLate = false;       // Completed: "Anuluj" was clicked when every file was already done
 };
 
 // Runs `direction` over every entry of `field` with `password`, but for the rows `leftOut` (in
@@ -74,6 +75,8 @@ QString leftOutMessage(std::size_t count);
 QString completionMessage(Direction direction, std::size_t count, const std::string& directory);
 // The progress window's title: "Szyfrowanie…" or "Rozszyfrowywanie…".
 QString runTitle(Direction direction);
+// What follows the completion message when "Anuluj" was clicked too late to stop anything.
+QString lateCancelMessage(Direction direction);
 // What a cancelled run tells the user: how many of its `total` files it finished.
 QString cancelledRunMessage(Direction direction, std::size_t done, std::size_t total);
 

@@ -29,6 +29,13 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->lblPhase->hide(); // until a password check shows what it does
+    // A row hidden in one phase keeps its place: the window does not change size between phases.
+    for (QWidget* row : {ui->captionFile, ui->lblFile, ui->captionCount, ui->lblCount, ui->captionBytes, ui->lblBytes,
+                         ui->captionSpeed, ui->lblSpeed, ui->captionLeft, ui->lblLeft}) {
+        QSizePolicy policy = row->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        row->setSizePolicy(policy);
+    }
     connect(ui->btnAnuluj, &QPushButton::clicked, this, &ProgressWindow::reject);
     clock_.start();
 }
@@ -36,8 +43,19 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent)
 // Declared here, where Ui::ProgressWindow is complete.
 ProgressWindow::~ProgressWindow() = default;
 
+void ProgressWindow::showRows(bool fileRows, bool runRows)
+{
+    for (QWidget* row : {ui->captionFile, ui->lblFile, ui->captionCount, ui->lblCount})
+        row->setVisible(fileRows);
+    for (QWidget* row : {ui->captionBytes, ui->lblBytes, ui->captionSpeed, ui->lblSpeed, ui->captionLeft, ui->lblLeft})
+        row->setVisible(runRows);
+}
+
 void ProgressWindow::showPlanning()
 {
+    // No file is worked on yet, and nothing is written: only the phase and "Anuluj".
+    if (ui->btnAnuluj->isEnabled())
+        showRows(false, false);
     ui->lblPhase->setText(QStringLiteral("Sprawdzanie plików przed rozpoczęciem…"));
     ui->lblPhase->show();
 }
@@ -46,6 +64,7 @@ void ProgressWindow::update(const RunProgress& progress)
 {
     if (!completing_)
         ui->lblPhase->hide(); // planned
+    showRows(true, true);
     ui->lblFile->setText(progress.file);
     ui->lblCount->setText(QStringLiteral("%1 / %2").arg(progress.index + 1).arg(progress.count));
     ui->lblBytes->setText(QStringLiteral("%1 z %2").arg(bytesText(progress.bytesDone), bytesText(progress.bytesTotal)));
@@ -61,10 +80,11 @@ void ProgressWindow::update(const RunProgress& progress)
 
 void ProgressWindow::showChecking(const QString& file, std::size_t index, std::size_t count)
 {
-    if (ui->lblPhase->isHidden()) {
-        ui->lblPhase->setText(QStringLiteral("Sprawdzanie hasła…"));
-        ui->lblPhase->show();
-    }
+    // Files are read, nothing is written: no bytes processed, no speed, no time left to tell.
+    if (ui->btnAnuluj->isEnabled())
+        showRows(true, false);
+    ui->lblPhase->setText(QStringLiteral("Sprawdzanie hasła…"));
+    ui->lblPhase->show();
     ui->lblFile->setText(file);
     ui->lblCount->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
     ui->bar->setValue(count ? static_cast<int>(1000.0 * static_cast<double>(index) / static_cast<double>(count)) : 0);
@@ -74,6 +94,8 @@ void ProgressWindow::showCancelling()
 {
     ui->btnAnuluj->setEnabled(false);
     ui->lblLeft->setText(QStringLiteral("przerywanie…"));
+    ui->captionLeft->show(); // also where the phase hid it
+    ui->lblLeft->show();
 }
 
 void ProgressWindow::showCompleting(std::uint64_t bytesToWrite)
@@ -97,6 +119,13 @@ void ProgressWindow::showCompleting(std::uint64_t bytesToWrite)
                   .arg(bytesText(bytesToWrite))
             : QStringLiteral("Wszystkie pliki są przetworzone i zapisane; usuwanie plików źródłowych. Tego nie można "
                              "już przerwać."));
+}
+
+void ProgressWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        wasActivated_ = true;
+    QDialog::changeEvent(event);
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event)

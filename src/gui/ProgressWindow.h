@@ -46,6 +46,9 @@ public:
     // their sources: the bar is full and the time left says nothing, so the window says what it waits
     // for, how much of it (`bytesToWrite` not yet on the disk), and that "Anuluj" can no longer stop it.
     void showCompleting(std::uint64_t bytesToWrite);
+    // Whether the window was ever the active one: an activation asked for on show may still be on
+    // its way when a short run closes it.
+    bool wasActivated() const { return wasActivated_; }
 
 signals:
     void cancelRequested();
@@ -53,13 +56,19 @@ signals:
 protected:
     void reject() override;                       // Esc and "Anuluj" cancel the run
     void closeEvent(QCloseEvent* event) override; // so does closing the window
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Shows the rows of the file and the count (`fileRows`) and those of the bytes, the speed and the
+    // time left (`runRows`), hides the others: a phase that has nothing true to say in a row shows none.
+    void showRows(bool fileRows, bool runRows);
+
     // The labels, the bar and "Anuluj" of ProgressWindow.ui.
     std::unique_ptr<Ui::ProgressWindow> ui;
     QElapsedTimer clock_;
     ThroughputEstimate speed_; // the bytes per second shown
     bool completing_ = false;
+    bool wasActivated_ = false;
 };
 
 } // namespace morvel

@@ -19,11 +19,15 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace morvel {
 namespace {
 
 std::atomic<long long> gThrottleMs{0};
+// Set by a test before a run starts its worker.
+std::function<void()> gHoldBeforeLastPhase;
+std::function<void()> gHoldBeforePlanning;
 
 using Clock = std::chrono::steady_clock;
 
@@ -83,6 +87,8 @@ public:
     void durable() override { shared_.bytesDurable = shared_.bytesDone.load(); }
     void completing() override
     {
+        if (gHoldBeforeLastPhase)
+            gHoldBeforeLastPhase();
         shared_.completing = true;
         if (const long long ms = gThrottleMs.load()) // a last phase long enough for a test to see
             std::this_thread::sleep_for(std::chrono::milliseconds(25 * ms));
@@ -113,6 +119,7 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer showTimer;
     showTimer.setSingleShot(true);
+    showTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         progress = new ProgressWindow(title, window);
         blocker.allow(progress);
@@ -133,14 +140,20 @@ void withProgress(QWidget* window, const QString& title, std::chrono::millisecon
     tick.stop();
     showTimer.stop();
     follow(progress);
+    // Without a window manager nothing gives the activation back when the progress window goes, and
+    // an activation of it still on its way would leave no window active: the keys would go nowhere.
+    // The window it covered takes it back, unless the user went to another program meanwhile.
+    const bool giveActivationBack = progress && (progress->isActiveWindow() || !progress->wasActivated());
     delete progress;
+    if (giveActivationBack && window)
+        window->activateWindow();
 }
 
 } // namespace
 
-RunResult runWithProgress(QWidget* window, const RunDescription& description, const std::function<RunPlan()>& makePlan,
-                          RunPlan& plan, const Key& key, const RunOptions& options,
-                          const std::function<void(std::size_t)>& fileStarted)
+ProgressRunEnd runWithProgress(QWidget* window, const RunDescription& description,
+                               const std::function<RunPlan()>& makePlan, RunPlan& plan, const Key& key,
+                               const RunOptions& options, const std::function<void(std::size_t)>& fileStarted)
 {
     Shared shared;
     RunResult result;
@@ -184,12 +197,16 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
                 progress->showCompleting(done - durable);
         }
     };
-    // Shown after 0.3 s: on a busy desktop the window then still appears within half a second of the
-    // click, and a run of a few files shows none.
+    // Shown after 0.2 s, as the password check's: a key's click comes 0.1 s after the key (Qt animates
+    // it) and a window manager takes a while to map a window, so the window then appears within half a
+    // second of the key on a busy desktop too (0.35 s measured; with 0.3 s it came close to 0.5 s); a
+    // run of a few files shows none.
     withProgress(
-        window, description.title, std::chrono::milliseconds(300), shared.cancel,
+        window, description.title, std::chrono::milliseconds(200), shared.cancel,
         [&] {
             try {
+                if (gHoldBeforePlanning)
+                    gHoldBeforePlanning();
                 plan = makePlan();
                 if (plan.refused() || plan.size() == 0) {
                     result = runTransforms(plan, key, options); // touches nothing
@@ -202,7 +219,8 @@ RunResult runWithProgress(QWidget* window, const RunDescription& description, co
             }
         },
         follow);
-    return result;
+    // A click that came after the last point that could stop: the run completed, and says so.
+    return {result, shared.cancel && !result.failure};
 }
 
 std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, const RunDescription& description,
@@ -232,6 +250,8 @@ std::optional<std::vector<PasswordMisfit>> screenWithProgress(QWidget* window, c
     };
     auto follow = [&](ProgressWindow* progress) {
         const std::size_t count = files.load();
+        if (progress && count == 0) // the entries are still being looked at
+            progress->showPlanning();
         if (progress && count > 0) {
             const std::size_t i = std::min(screened.judged.load(), count - 1);
             progress->showChecking(description.fileName(i), i, count);
@@ -249,6 +269,16 @@ namespace seams {
 void setThrottle(std::chrono::milliseconds delay)
 {
     gThrottleMs = delay.count();
+}
+
+void setHoldBeforeLastPhase(std::function<void()> hold)
+{
+    gHoldBeforeLastPhase = std::move(hold);
+}
+
+void setHoldBeforePlanning(std::function<void()> hold)
+{
+    gHoldBeforePlanning = std::move(hold);
 }
 } // namespace seams
 

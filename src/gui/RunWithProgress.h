@@ -22,15 +22,23 @@ struct RunDescription {
     std::function<QString(std::size_t)> fileName;
 };
 
+// How a run with a progress window ended.
+struct ProgressRunEnd {
+    RunResult result;
+    // "Anuluj" was clicked after the run's last point that could stop: every file was already
+    // transformed, and the run completed.
+    bool cancelTooLate = false;
+};
+
 // Plans the run with `makePlan` into `plan` and carries it out, both on a worker thread: planning
 // looks at every file, which takes seconds for many files when the disk cache is cold, and the
 // window paints meanwhile. Blocks until the run ends and returns its result. `fileStarted` is called
 // on the calling thread with the item being worked on, a few times a second, and once more at the
 // end with the last item begun. No input reaches the window meanwhile. What `makePlan` throws is the
 // result's failure at item 0.
-RunResult runWithProgress(QWidget* window, const RunDescription& description, const std::function<RunPlan()>& makePlan,
-                          RunPlan& plan, const Key& key, const RunOptions& options,
-                          const std::function<void(std::size_t)>& fileStarted);
+ProgressRunEnd runWithProgress(QWidget* window, const RunDescription& description,
+                               const std::function<RunPlan()>& makePlan, RunPlan& plan, const Key& key,
+                               const RunOptions& options, const std::function<void(std::size_t)>& fileStarted);
 
 // Judges each of the items (decryptions) that `makeItems` gives on the worker thread with `key` as
 // screenPasswords does, on that thread, in list order, a batch at a time; a progress window says

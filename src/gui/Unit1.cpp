@@ -377,6 +377,8 @@ void TForm1::runList(Direction direction)
     ui->FileLb->refresh();
     const std::size_t done = static_cast<std::size_t>(field_->size()) - leftOut.size();
     QString text = completionMessage(direction, done, ui->FileLb->directory());
+    if (end.cancelTooLate)
+        text += QStringLiteral("\r\n\r\n") + lateCancelMessage(direction);
     if (!leftOut.empty())
         text += QStringLiteral("\r\n\r\n") + leftOutMessage(leftOut.size());
     dialogs().message(this, text);

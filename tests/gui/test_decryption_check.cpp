@@ -276,22 +276,36 @@ TEST_F(DecryptionCheck, TheCheckShowsItsPhaseAndCancelChangesNothing)
     typePassword(QStringLiteral("Pies"));
     seams::setThrottle(std::chrono::milliseconds(100)); // per batch of files judged
     const auto unthrottle = qScopeGuard([] { seams::setThrottle(std::chrono::milliseconds(0)); });
-    QString phase, title;
+    QString phase, title, count, left;
+    QStringList rowsShown; // nothing is written yet: no bytes, speed or time left to show
+    bool leftShownOnCancel = false;
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
         auto* dialog = qobject_cast<ProgressWindow*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() || dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text().isEmpty())
             return;
         poll->deleteLater();
         phase = dialog->findChild<QLabel*>(QStringLiteral("lblPhase"))->text();
         title = dialog->windowTitle();
+        count = dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text();
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && label->objectName() != QStringLiteral("lblPhase"))
+                rowsShown << label->objectName();
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnAnuluj")), Qt::LeftButton);
+        left = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
+        leftShownOnCancel = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->isVisible();
     });
     poll->start(20);
     click(bitRozszyfruj());
 
     EXPECT_EQ(phase, QStringLiteral("Sprawdzanie hasła…"));
     EXPECT_EQ(title, QStringLiteral("Rozszyfrowywanie…"));
+    EXPECT_TRUE(count.endsWith(QStringLiteral(" / 400"))) << count.toStdString();
+    rowsShown.sort();
+    EXPECT_EQ(rowsShown, (QStringList{QStringLiteral("captionCount"), QStringLiteral("captionFile"),
+                                      QStringLiteral("lblCount"), QStringLiteral("lblFile")}));
+    EXPECT_EQ(left, QStringLiteral("przerywanie…"));
+    EXPECT_TRUE(leftShownOnCancel) << "the click is answered where the user sees it";
     EXPECT_EQ(dialogs.messages,
               QStringList{QStringLiteral("Przerwano sprawdzanie hasła.\r\nNic nie zostało zmienione.")});
     EXPECT_TRUE(dialogs.questions.isEmpty());

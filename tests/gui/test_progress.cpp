@@ -4,10 +4,12 @@
 
 #include "core/fs/FileSystem.h"
 #include "core/run/Transform.h"
+#include "gui/FieldRun.h"
 #include "gui/ProgressWindow.h"
 #include "gui/RunThrottle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -17,7 +19,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -169,6 +173,97 @@ TEST_F(Progress, CancelBetweenFilesKeepsTheDoneOnesDone)
     EXPECT_EVENTUALLY_EQ(FileLb()->itemNames(), files);
 }
 
+// Anuluj clicked once every file is transformed, before the last phase takes the button away, can stop
+// nothing: the run completes, and the message says the click came too late and that every file is done.
+TEST_F(Progress, ACancelTooLateToStopIsToldWithTheCompletion)
+{
+    seams::setThrottle(std::chrono::milliseconds(0));
+    for (const char* name : {"a", "b", "c"})
+        writeFile(work / name, ""); // no bytes: nothing else takes the button away in the gap
+    std::atomic<bool> held{false}, clicked{false};
+    seams::setHoldBeforeLastPhase([&] {
+        held = true;
+        for (int i = 0; i < 1000 && !clicked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    createWindow();
+    click(BitDodaj());
+    QString left;
+    whenProgressShows([&](ProgressWindow* dialog) {
+        auto* poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, poll, dialog] {
+            if (!held)
+                return;
+            poll->stop();
+            clickCancel(dialog);
+            left = dialog->findChild<QLabel*>(QStringLiteral("lblLeft"))->text();
+            clicked = true;
+        });
+        poll->start(10);
+    });
+    click(bitSzyfruj());
+    seams::setHoldBeforeLastPhase({});
+
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(left, QStringLiteral("przerywanie…")) << "the click was taken";
+    EXPECT_EQ(listDir(work.path()), (std::vector<std::string>{"A.zak", "B.zak", "C.zak"}));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], completionMessage(Direction::Encrypt, 3, work.path()) + QStringLiteral("\r\n\r\n") +
+                                       lateCancelMessage(Direction::Encrypt));
+    EXPECT_EQ(fieldCount(), 0);
+}
+
+// Each phase shows only the rows it has something true for: while the run looks at its files, no file,
+// count, bytes, speed or time left; once it works, all of them.
+TEST_F(Progress, EachPhaseShowsOnlyTheRowsItCanFill)
+{
+    writeFile(work / "big.bin", big);
+    std::atomic<bool> released{false};
+    seams::setHoldBeforePlanning([&] {
+        for (int i = 0; i < 1000 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    createWindow();
+    click(BitDodaj());
+    const auto shownRows = [](ProgressWindow* dialog) {
+        QStringList shown;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible())
+                shown << label->objectName();
+        shown.sort();
+        return shown;
+    };
+    QStringList planning, working;
+    QString phase;
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        auto* dialog = qobject_cast<ProgressWindow*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!released) {
+            phase = dialog->findChild<QLabel*>(QStringLiteral("lblPhase"))->text();
+            planning = shownRows(dialog);
+            released = true;
+        } else if (working.isEmpty() && !dialog->findChild<QLabel*>(QStringLiteral("lblSpeed"))->text().isEmpty()) {
+            working = shownRows(dialog);
+            clickCancel(dialog);
+        }
+    });
+    poll->start(10);
+    click(bitSzyfruj());
+    seams::setHoldBeforePlanning({});
+
+    EXPECT_EQ(phase, QStringLiteral("Sprawdzanie plików przed rozpoczęciem…"));
+    EXPECT_EQ(planning, QStringList{QStringLiteral("lblPhase")});
+    EXPECT_EQ(working,
+              (QStringList{QStringLiteral("captionBytes"), QStringLiteral("captionCount"),
+                           QStringLiteral("captionFile"), QStringLiteral("captionLeft"), QStringLiteral("captionSpeed"),
+                           QStringLiteral("lblBytes"), QStringLiteral("lblCount"), QStringLiteral("lblFile"),
+                           QStringLiteral("lblLeft"), QStringLiteral("lblSpeed")}));
+    EXPECT_EQ(readFile(work / "big.bin"), big);
+}
+
 // Empty files are work too: the bar moves and the time left is told, where counting bytes alone
 // showed 0 % and nothing for the whole run.
 TEST_F(Progress, ARunOfEmptyFilesMovesTheBar)
@@ -265,9 +360,8 @@ TEST_F(Progress, DuringARunNoShortcutMenuOrHelpReactsBeforeTheProgressWindowShow
     ASSERT_EQ(dialogs.messages.size(), 1) << "the run went on to its end";
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Zakończono kodowanie")));
 
-    // After the run the keys work again (offscreen, no window manager gives the main window
-    // back its activation when the progress window goes).
-    QApplication::setActiveWindow(form);
+    // After the run the keys work again: the window takes its activation back from the progress window
+    // (offscreen, as without a window manager, nothing else gives it back).
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     dialogs.onModal = [](QDialog& d) { return d.result(); };
     QTest::keyClick(FileLb(), Qt::Key_F1);
@@ -295,18 +389,24 @@ TEST_F(Progress, EscOrClosingTheProgressWindowCancelsAndNeverClosesTheMainWindow
     }
 }
 
+// The progress window waits 0.2 s: a run done by then shows none. The run's own time is the disk's
+// (a sync waits for whatever else the machine writes), so what is checked is that no window comes sooner.
 TEST_F(Progress, AFastRunShowsNoProgressWindow)
 {
     seams::setThrottle(std::chrono::milliseconds(0));
     writeFile(work / "small", "s");
     createWindow();
     click(BitDodaj());
-    bool shown = false;
+    QElapsedTimer sinceClick;
+    qint64 shownAfter = -1; // ms from the click to the progress window, -1: none
     auto* poll = new QTimer(form);
-    QObject::connect(poll, &QTimer::timeout,
-                     [&] { shown = shown || qobject_cast<ProgressWindow*>(QApplication::activeModalWidget()); });
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (shownAfter < 0 && qobject_cast<ProgressWindow*>(QApplication::activeModalWidget()))
+            shownAfter = sinceClick.elapsed();
+    });
     poll->start(5);
+    sinceClick.start();
     click(bitSzyfruj());
-    EXPECT_FALSE(shown);
+    EXPECT_TRUE(shownAfter < 0 || shownAfter >= 200) << "shown " << shownAfter << " ms after the click";
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
