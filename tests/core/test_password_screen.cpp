@@ -119,8 +119,13 @@ TEST(PasswordScreen, AheadOfTheRunEachItemIsJudgedBeforeItIsAnswered)
     {
         ScreenAhead screen(items, key);
         screen.cancel();
-        EXPECT_TRUE(screen.fits(299)) << "a cancelled screen holds nothing up";
-        EXPECT_LE(screen.finish().size(), others.size());
+        // A cancelled screen holds nothing up: whatever it had judged, it answers at once.
+        for (std::size_t i = items.size(); i-- > 0;)
+            screen.fits(i);
+        const std::vector<PasswordMisfit> found = screen.finish();
+        EXPECT_TRUE(std::equal(found.begin(), found.end(), others.begin(), [](const PasswordMisfit& m, std::size_t i) {
+            return m.index == i;
+        })) << "the misfits found so far, in order";
     }
 }
 

@@ -87,11 +87,14 @@ std::optional<std::vector<PasswordMisfit>> screenInBatches(const RunList& items,
 ScreenAhead::ScreenAhead(const RunList& items, const Key& key)
     : items_(items)
     , key_(key)
+    , batches_((items.size() + kBatch - 1) / kBatch)
+    , found_(batches_)
+    , batchDone_(batches_)
 {
     try {
         thread_ = std::thread([this] { work(); });
     } catch (const std::system_error&) {
-        work(); // no thread to be had: everything is judged before the run, as it was
+        // no thread to be had: the run judges each batch when it comes to it
     }
 }
 
@@ -102,42 +105,62 @@ ScreenAhead::~ScreenAhead()
         thread_.join();
 }
 
-void ScreenAhead::work() noexcept
+bool ScreenAhead::judgeNextBatch() noexcept
 {
+    if (cancel_)
+        return false;
+    const std::size_t b = nextBatch_.fetch_add(1);
+    if (b >= batches_)
+        return false;
     try {
-        for (std::size_t first = 0; first < items_.size() && !cancel_; first += kBatch) {
-            const std::size_t end = std::min(items_.size(), first + kBatch);
-            RunList batch(items_.rule());
-            for (std::size_t i = first; i < end; ++i)
-                batch.add(items_.source(i), items_.dest(i), items_.refusal(i));
-            std::vector<PasswordMisfit> found = screenPasswords(batch, key_);
-            const std::lock_guard lock(mutex_);
-            for (PasswordMisfit& misfit : found) {
-                misfit.index += first;
-                misfits_.push_back(std::move(misfit));
-            }
-            judged_ = end;
-            judgedMore_.notify_all();
-        }
+        const std::size_t first = b * kBatch;
+        const std::size_t end = std::min(items_.size(), first + kBatch);
+        RunList batch(items_.rule());
+        for (std::size_t i = first; i < end; ++i)
+            batch.add(items_.source(i), items_.dest(i), items_.refusal(i));
+        std::vector<PasswordMisfit> found = screenPasswords(batch, key_);
+        for (PasswordMisfit& misfit : found)
+            misfit.index += first;
+        const std::lock_guard lock(mutex_);
+        found_[b] = std::move(found);
+        batchDone_[b] = true;
+        while (judged_ < items_.size() && batchDone_[judged_ / kBatch])
+            judged_ = std::min(items_.size(), judged_ + kBatch);
+        judgedMore_.notify_all();
+        return true;
     } catch (...) {
         const std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
+        if (!failure_)
+            failure_ = std::current_exception();
+        cancel_ = true;
+        judgedMore_.notify_all();
+        return false;
     }
-    const std::lock_guard lock(mutex_);
-    cancel_ = true; // no more will come: nobody waits for it
-    judgedMore_.notify_all();
+}
+
+void ScreenAhead::work() noexcept
+{
+    while (judgeNextBatch()) {
+    }
 }
 
 bool ScreenAhead::fits(std::size_t i)
 {
     std::unique_lock lock(mutex_);
-    judgedMore_.wait(lock, [&] { return judged_ > i || cancel_; });
+    while (judged_ <= i && !cancel_) {
+        lock.unlock();
+        const bool judged = judgeNextBatch(); // rather than wait, take a batch still to come
+        lock.lock();
+        if (!judged)
+            judgedMore_.wait(lock, [&] { return judged_ > i || cancel_; });
+    }
     if (judged_ <= i) {
         if (failure_)
             std::rethrow_exception(failure_);
         return true; // cancelled: the run is stopping anyway
     }
-    return !std::binary_search(misfits_.begin(), misfits_.end(), i,
+    const std::vector<PasswordMisfit>& found = found_[i / kBatch];
+    return !std::binary_search(found.begin(), found.end(), i,
                                [](const auto& a, const auto& b) { return indexOf(a) < indexOf(b); });
 }
 
@@ -145,9 +168,15 @@ std::vector<PasswordMisfit> ScreenAhead::finish()
 {
     if (thread_.joinable())
         thread_.join();
+    while (judgeNextBatch()) { // there was no thread, or it stopped early
+    }
+    const std::lock_guard lock(mutex_);
     if (failure_)
         std::rethrow_exception(failure_);
-    return std::move(misfits_);
+    std::vector<PasswordMisfit> misfits;
+    for (std::size_t b = 0; b < batches_ && batchDone_[b]; ++b)
+        std::move(found_[b].begin(), found_[b].end(), std::back_inserter(misfits));
+    return misfits;
 }
 
 void ScreenAhead::cancel() noexcept

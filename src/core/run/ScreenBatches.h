@@ -30,7 +30,8 @@ std::optional<std::vector<PasswordMisfit>> screenInBatches(const RunList& items,
 
 // The password check of a run that goes on meanwhile: the items are judged in list order on a
 // thread of its own, a few batches ahead of the run, which asks about each item before it touches
-// it. The judging costs the run nothing where a processor is free while the run waits for the disk.
+// it. The judging costs the run nothing where a processor is free while the run waits for the disk;
+// a run that would wait for its answer judges the next batch itself instead.
 class ScreenAhead {
 public:
     // `items` and `key` outlive it. Starts judging at once.
@@ -40,22 +41,27 @@ public:
     ~ScreenAhead();
 
     // Whether the password may be used on item `i`: false only when it does not seem to fit.
-    // Waits until the item is judged; rethrows what stopped the judging before it.
+    // Judges or waits until the item is judged; rethrows what stopped the judging before it.
     bool fits(std::size_t i);
     // Judges what is left and returns the misfits in item order; stops at once after cancel().
     std::vector<PasswordMisfit> finish();
-    // The judging stops after its batch under way.
+    // The judging stops after its batches under way.
     void cancel() noexcept;
 
 private:
     void work() noexcept;
+    // Takes the next batch nobody has taken and judges it; false when none is left or judging stopped.
+    bool judgeNextBatch() noexcept;
 
     const RunList& items_;
     const Key& key_;
+    const std::size_t batches_;
+    std::atomic<std::size_t> nextBatch_{0};
     std::mutex mutex_;
     std::condition_variable judgedMore_;
+    std::vector<std::vector<PasswordMisfit>> found_; // by batch
+    std::vector<bool> batchDone_;
     std::size_t judged_ = 0; // items judged, from the first
-    std::vector<PasswordMisfit> misfits_;
     std::exception_ptr failure_;
     std::atomic<bool> cancel_{false};
     std::thread thread_;
