@@ -15,6 +15,20 @@ constexpr std::size_t kBatch = 64;
 // Below this, a second thread costs more than it saves.
 constexpr std::size_t kSecondThreadFrom = 2 * kBatch;
 
+// The misfits of batch `b` of `items`, with their positions in `items`.
+std::vector<PasswordMisfit> judgeBatch(const RunList& items, const Key& key, std::size_t b)
+{
+    const std::size_t first = b * kBatch;
+    const std::size_t end = std::min(items.size(), first + kBatch);
+    RunList batch(items.rule());
+    for (std::size_t i = first; i < end; ++i)
+        batch.add(items.source(i), items.dest(i), items.refusal(i));
+    std::vector<PasswordMisfit> found = screenPasswords(batch, key);
+    for (PasswordMisfit& misfit : found)
+        misfit.index += first;
+    return found;
+}
+
 std::size_t indexOf(std::size_t i) noexcept
 {
     return i;
@@ -46,16 +60,9 @@ std::optional<std::vector<PasswordMisfit>> screenInBatches(const RunList& items,
                 const std::size_t b = next.fetch_add(1);
                 if (b >= batches)
                     return;
-                const std::size_t first = b * kBatch;
-                const std::size_t end = std::min(items.size(), first + kBatch);
-                RunList batch(items.rule());
-                for (std::size_t i = first; i < end; ++i)
-                    batch.add(items.source(i), items.dest(i), items.refusal(i));
-                found[b] = screenPasswords(batch, key);
-                for (PasswordMisfit& misfit : found[b])
-                    misfit.index += first;
+                found[b] = judgeBatch(items, key, b);
                 if (progress) {
-                    progress->judged += end - first;
+                    progress->judged += std::min(items.size(), (b + 1) * kBatch) - b * kBatch;
                     if (progress->afterBatch)
                         progress->afterBatch();
                 }
@@ -113,14 +120,7 @@ bool ScreenAhead::judgeNextBatch() noexcept
     if (b >= batches_)
         return false;
     try {
-        const std::size_t first = b * kBatch;
-        const std::size_t end = std::min(items_.size(), first + kBatch);
-        RunList batch(items_.rule());
-        for (std::size_t i = first; i < end; ++i)
-            batch.add(items_.source(i), items_.dest(i), items_.refusal(i));
-        std::vector<PasswordMisfit> found = screenPasswords(batch, key_);
-        for (PasswordMisfit& misfit : found)
-            misfit.index += first;
+        std::vector<PasswordMisfit> found = judgeBatch(items_, key_, b);
         const std::lock_guard lock(mutex_);
         found_[b] = std::move(found);
         batchDone_[b] = true;
